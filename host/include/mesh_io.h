@@ -1,0 +1,71 @@
+// Wavefront OBJ import and export for the stand-in host, into a plain mesh structure that
+// knows nothing of the SDK, so it is the same at both interface levels (always double).
+//
+// Reading:
+// - Points are the file's 'v' entries, shared as in the file; 'vn', 'l', 'p', 's', 'mtllib'
+//   and unknown statements are skipped.
+// - A face of 3 corners is a triangle (c == d), of 4 a quad; a face of more corners becomes a
+//   fan of triangles (corner 0, i, i+1), so concave n-gons may fold. Fewer than 3 corners is
+//   an error.
+// - UVs are kept per polygon corner, so seams survive. v is flipped to the host's convention
+//   (v_host = 1 - v_obj). Corners without 'vt' in a file that has them elsewhere get (0,0,0).
+//   A triangle's fourth slot is a copy of its third.
+// - Every 'g' name becomes a selection (a face listed under "g a b" is in both). 'o' names
+//   the object (the first one); only when a file holds several objects does each 'o' also
+//   become a selection, so they stay apart after merging into one mesh.
+// - Each material from 'usemtl' gets as restriction: "" when it covers every polygon, else the
+//   first selection holding exactly its polygons, else a new selection named after it.
+// - Errors read "path:line: reason" (or "path: reason" when no line applies); on error the
+//   output is left untouched.
+//
+// Writing:
+// - Polygons keep their order; a 'g' line comes before each run of polygons whose first
+//   selection holding them changes, so each polygon is written once under that first
+//   selection. Overlapping selections therefore can't round-trip through OBJ groups, and
+//   empty selections or ones fully covered by earlier ones are lost. Whitespace in group
+//   names becomes '_'.
+// - A polygon's material is the last one in the list whose restriction covers it (a
+//   restriction naming no selection covers nothing); 'usemtl' is written where that changes,
+//   and a bare 'usemtl' where polygons go back to none. No .mtl file is written.
+// - Coordinates use %.17g, so doubles read back bit for bit. The file is written to
+//   path + ".tmp" and renamed, so a failed write leaves nothing behind.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct MeshPolygon {
+  int a, b, c, d;  // point indices; a triangle has c == d
+};
+
+struct MeshUVW {
+  double u, v, w;  // host convention: v = 0 is the top of the texture
+};
+
+struct MeshSelection {
+  std::string name;
+  std::vector<int> polygons;  // ascending, unique
+};
+
+struct MeshMaterial {
+  std::string name;
+  std::string restriction;  // selection name; empty = whole object
+};
+
+struct MeshData {
+  std::string name;  // first 'o' name, else the file's base name without extension
+  std::vector<std::array<double, 3>> points;
+  std::vector<MeshPolygon> polygons;
+  bool hasUVs = false;
+  std::vector<std::array<MeshUVW, 4>> uvs;  // one entry per polygon when hasUVs
+  std::vector<MeshSelection> selections;    // groups in file order, then material selections
+  std::vector<MeshMaterial> materials;      // in first-use order
+};
+
+bool readObj(const std::string& path, MeshData& out, std::string& error);
+bool writeObj(const std::string& path, const MeshData& mesh, std::string& error);
+
+}  // namespace host

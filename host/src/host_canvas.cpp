@@ -1,0 +1,464 @@
+#include "host_canvas.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace host {
+
+namespace {
+
+// Products of two coordinate differences reach 2^65; only these few places need it.
+__extension__ typedef __int128 Wide;
+
+constexpr int64_t kMaxPixels = int64_t(1) << 28;
+
+int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Floor and ceiling of n/d for d > 0.
+template <typename T>
+T floorDiv(T n, T d) {
+  T q = n / d;
+  return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+template <typename T>
+T ceilDiv(T n, T d) {
+  T q = n / d;
+  return (n % d != 0 && n > 0) ? q + 1 : q;
+}
+
+}  // namespace
+
+bool Canvas::init(int width, int height, int bitsPerPixel) {
+  if (bitsPerPixel != 24 && bitsPerPixel != 32) return false;
+  if (width < 1 || height < 1 || int64_t(width) * height > kMaxPixels) return false;
+  const int bpp = bitsPerPixel / 8;
+  std::vector<unsigned char> fresh;
+  try {
+    fresh.assign(size_t(width) * size_t(height) * size_t(bpp), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  data_.swap(fresh);
+  width_ = width;
+  height_ = height;
+  bytesPerPixel_ = bpp;
+  return true;
+}
+
+void Canvas::setColor(int r, int g, int b, int a) {
+  pen_[0] = static_cast<unsigned char>(clampByte(r));
+  pen_[1] = static_cast<unsigned char>(clampByte(g));
+  pen_[2] = static_cast<unsigned char>(clampByte(b));
+  pen_[3] = static_cast<unsigned char>(clampByte(a));
+}
+
+Canvas::Pixel Canvas::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+  const unsigned char* p = &data_[(size_t(y) * size_t(width_) + size_t(x)) * size_t(bytesPerPixel_)];
+  return {p[0], p[1], p[2], bytesPerPixel_ == 4 ? p[3] : static_cast<unsigned char>(255)};
+}
+
+void Canvas::fillSpan(int64_t y, int64_t xl, int64_t xr) {
+  const int a = pen_[3];
+  if (a == 0) return;  // a fully transparent pen changes nothing
+  const int bpp = bytesPerPixel_;
+  unsigned char* p = &data_[(size_t(y) * size_t(width_) + size_t(xl)) * size_t(bpp)];
+  const size_t n = size_t(xr - xl + 1);
+  if (a == 255) {
+    if (bpp == 4) {
+      uint32_t v;
+      std::memcpy(&v, pen_, 4);
+      for (size_t i = 0; i < n; ++i) std::memcpy(p + 4 * i, &v, 4);
+    } else {
+      for (size_t i = 0; i < n; ++i, p += 3) {
+        p[0] = pen_[0];
+        p[1] = pen_[1];
+        p[2] = pen_[2];
+      }
+    }
+    return;
+  }
+  const int ia = 255 - a;
+  const int sr = pen_[0] * a + 127, sg = pen_[1] * a + 127, sb = pen_[2] * a + 127;
+  for (size_t i = 0; i < n; ++i, p += bpp) {
+    p[0] = static_cast<unsigned char>((sr + p[0] * ia) / 255);
+    p[1] = static_cast<unsigned char>((sg + p[1] * ia) / 255);
+    p[2] = static_cast<unsigned char>((sb + p[2] * ia) / 255);
+    if (bpp == 4) p[3] = static_cast<unsigned char>(a + p[3] * ia / 255);
+  }
+}
+
+void Canvas::plot(int64_t x, int64_t y) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  fillSpan(y, x, x);
+}
+
+void Canvas::fillRect(int x1, int y1, int x2, int y2) {
+  if (data_.empty()) return;
+  const int xl = std::max(std::min(x1, x2), 0), xr = std::min(std::max(x1, x2), width_ - 1);
+  const int yt = std::max(std::min(y1, y2), 0), yb = std::min(std::max(y1, y2), height_ - 1);
+  if (xl > xr || yt > yb) return;
+  fillSpan(yt, xl, xr);
+  if (pen_[3] == 255) {
+    // Opaque rows are all alike: copy the first.
+    const size_t stride = size_t(width_) * size_t(bytesPerPixel_);
+    const size_t off = size_t(xl) * size_t(bytesPerPixel_);
+    const size_t len = size_t(xr - xl + 1) * size_t(bytesPerPixel_);
+    const unsigned char* src = &data_[size_t(yt) * stride + off];
+    for (int y = yt + 1; y <= yb; ++y) std::memcpy(&data_[size_t(y) * stride + off], src, len);
+  } else {
+    for (int y = yt + 1; y <= yb; ++y) fillSpan(y, xl, xr);
+  }
+}
+
+void Canvas::line(int x1, int y1, int x2, int y2) { drawLine(x1, y1, x2, y2, false); }
+
+void Canvas::polyLine(const CanvasPoint* points, int count) {
+  if (!points) return;
+  for (int i = 0; i + 1 < count; ++i)
+    drawLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, i > 0);
+}
+
+// Step i (0..da) of the walk is at major = a0 + sa*i, minor = b0 + sb*k(i) with
+// k(i) = floor((2*i*db + da) / (2*da)). Clipping solves for the range of i inside the canvas
+// on both axes, then walks only that range, so huge end points cost nothing extra and the
+// pixels are exactly those of the unclipped walk.
+void Canvas::drawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool skipFirst) {
+  if (data_.empty()) return;
+  const int64_t adx = x2 >= x1 ? x2 - x1 : x1 - x2, ady = y2 >= y1 ? y2 - y1 : y1 - y2;
+  const bool xMajor = adx >= ady;
+  const int64_t a0 = xMajor ? x1 : y1, b0 = xMajor ? y1 : x1;
+  const int64_t sa = (xMajor ? x2 >= x1 : y2 >= y1) ? 1 : -1;
+  const int64_t sb = (xMajor ? y2 >= y1 : x2 >= x1) ? 1 : -1;
+  const int64_t da = xMajor ? adx : ady, db = xMajor ? ady : adx;
+  const int64_t limA = xMajor ? width_ : height_, limB = xMajor ? height_ : width_;
+
+  int64_t lo = skipFirst ? 1 : 0, hi = da;
+  if (sa > 0) {
+    lo = std::max(lo, -a0);
+    hi = std::min(hi, limA - 1 - a0);
+  } else {
+    lo = std::max(lo, a0 - (limA - 1));
+    hi = std::min(hi, a0);
+  }
+  if (lo > hi) return;
+
+  int64_t kmin = sb > 0 ? -b0 : b0 - (limB - 1), kmax = sb > 0 ? limB - 1 - b0 : b0;
+  kmin = std::max<int64_t>(kmin, 0);
+  kmax = std::min(kmax, db);
+  if (kmin > kmax) return;
+  if (kmin > 0) lo = std::max(lo, int64_t(ceilDiv<Wide>(Wide(2 * kmin - 1) * da, Wide(2 * db))));
+  if (kmax < db) hi = std::min(hi, int64_t(floorDiv<Wide>(Wide(2 * kmax + 1) * da - 1, Wide(2 * db))));
+  if (lo > hi) return;
+
+  int64_t k = 0, r = da;  // r: remainder of the k(i) division, in [0, 2*da)
+  if (lo > 0) {
+    const Wide n = Wide(2 * lo) * db + da;
+    k = int64_t(n / (2 * da));
+    r = int64_t(n % (2 * da));
+  }
+  int64_t a = a0 + sa * lo, b = b0 + sb * k;
+  for (int64_t i = lo; i <= hi; ++i) {
+    if (xMajor) plot(a, b); else plot(b, a);
+    a += sa;
+    r += 2 * db;
+    if (r >= 2 * da) {
+      r -= 2 * da;
+      b += sb;
+    }
+  }
+}
+
+// Scanline fill. On each row the filled set is the union of the closed intervals between
+// paired edge crossings (half-open rule: an edge crosses rows y0 <= y < y1), the horizontal
+// edges on that row and the edges' top ends on that row: exactly interior plus boundary.
+// Crossings are exact rationals, so lattice points on edges are never lost to rounding.
+void Canvas::fillPolygon(const CanvasPoint* points, int count) {
+  if (!points || count <= 0 || data_.empty()) return;
+  if (count == 1) {
+    plot(points[0].x, points[0].y);
+    return;
+  }
+
+  int64_t minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+  bool collinear = true;
+  int ref = -1;  // first point different from points[0]
+  for (int i = 1; i < count; ++i) {
+    const CanvasPoint& p = points[i];
+    minX = std::min<int64_t>(minX, p.x);
+    maxX = std::max<int64_t>(maxX, p.x);
+    minY = std::min<int64_t>(minY, p.y);
+    maxY = std::max<int64_t>(maxY, p.y);
+    if (!collinear) continue;
+    if (ref < 0) {
+      if (p.x != points[0].x || p.y != points[0].y) ref = i;
+      continue;
+    }
+    const int64_t ux = int64_t(points[ref].x) - points[0].x, uy = int64_t(points[ref].y) - points[0].y;
+    const int64_t vx = int64_t(p.x) - points[0].x, vy = int64_t(p.y) - points[0].y;
+    if (Wide(ux) * vy != Wide(uy) * vx) collinear = false;
+  }
+  if (collinear) {
+    // No area: what it covers is the segment between its extreme points.
+    auto less = [](const CanvasPoint& l, const CanvasPoint& r) { return l.x != r.x ? l.x < r.x : l.y < r.y; };
+    const CanvasPoint* lo = std::min_element(points, points + count, less);
+    const CanvasPoint* hi = std::max_element(points, points + count, less);
+    drawLine(lo->x, lo->y, hi->x, hi->y, false);
+    return;
+  }
+
+  const int64_t yFirst = std::max<int64_t>(minY, 0), yLast = std::min<int64_t>(maxY, height_ - 1);
+  if (yFirst > yLast || maxX < 0 || minX >= width_) return;
+
+  edges_.clear();
+  flats_.clear();
+  for (int i = 0; i < count; ++i) {
+    const CanvasPoint& p = points[i];
+    const CanvasPoint& q = points[i + 1 < count ? i + 1 : 0];
+    if (p.y == q.y) {
+      if (p.y >= yFirst && p.y <= yLast) flats_.push_back({p.y, std::min(p.x, q.x), std::max(p.x, q.x)});
+      continue;
+    }
+    const CanvasPoint& l = p.y < q.y ? p : q;
+    const CanvasPoint& u = p.y < q.y ? q : p;
+    if (u.y >= yFirst && u.y <= yLast) flats_.push_back({u.y, u.x, u.x});
+    if (u.y > yFirst && l.y <= yLast) edges_.push_back({l.x, l.y, u.x, u.y});
+  }
+  std::sort(edges_.begin(), edges_.end(), [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
+  std::sort(flats_.begin(), flats_.end(), [](const Flat& l, const Flat& r) { return l.y < r.y; });
+
+  const int64_t right = width_ - 1;
+  auto addSpan = [&](int64_t xl, int64_t xr) {
+    xl = std::max<int64_t>(xl, 0);
+    xr = std::min(xr, right);
+    if (xl <= xr) spans_.push_back({xl, xr});
+  };
+
+  active_.clear();
+  size_t nextEdge = 0, nextFlat = 0;
+  for (int64_t y = yFirst; y <= yLast; ++y) {
+    while (nextEdge < edges_.size() && edges_[nextEdge].y0 <= y) active_.push_back(nextEdge++);
+    size_t kept = 0;
+    for (size_t idx : active_)
+      if (edges_[idx].y1 > y) active_[kept++] = idx;
+    active_.resize(kept);
+    if (active_.empty() && nextFlat == flats_.size() && nextEdge == edges_.size()) break;
+
+    crossings_.clear();
+    for (size_t idx : active_) {
+      const Edge& e = edges_[idx];
+      const int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0, t = y - e.y0;  // 0 <= t < dy < 2^32
+      int64_t q, r;
+      if (t <= INT32_MAX) {  // |t*dx| < 2^63
+        const int64_t n = t * dx;
+        q = floorDiv(n, dy);
+        r = n - q * dy;
+      } else {
+        const Wide n = Wide(t) * dx;
+        q = int64_t(floorDiv<Wide>(n, dy));
+        r = int64_t(n - Wide(q) * dy);
+      }
+      crossings_.push_back({e.x0 + q, uint64_t(r), uint64_t(dy)});
+    }
+    std::sort(crossings_.begin(), crossings_.end(), [](const Crossing& l, const Crossing& r) {
+      return l.whole != r.whole ? l.whole < r.whole : l.rem * r.den < r.rem * l.den;
+    });
+
+    spans_.clear();
+    for (size_t i = 0; i + 1 < crossings_.size(); i += 2) {
+      const Crossing& l = crossings_[i];
+      const Crossing& r = crossings_[i + 1];
+      addSpan(l.whole + (l.rem > 0 ? 1 : 0), r.whole);
+    }
+    for (; nextFlat < flats_.size() && flats_[nextFlat].y == y; ++nextFlat)
+      addSpan(flats_[nextFlat].xl, flats_[nextFlat].xr);
+    if (spans_.empty()) continue;
+
+    // Merge overlapping runs so each pixel is drawn once.
+    std::sort(spans_.begin(), spans_.end(), [](const Span& l, const Span& r) { return l.xl < r.xl; });
+    Span cur = spans_[0];
+    for (size_t i = 1; i < spans_.size(); ++i) {
+      if (spans_[i].xl <= cur.xr + 1) {
+        cur.xr = std::max(cur.xr, spans_[i].xr);
+      } else {
+        fillSpan(y, cur.xl, cur.xr);
+        cur = spans_[i];
+      }
+    }
+    fillSpan(y, cur.xl, cur.xr);
+  }
+}
+
+// ---- PNG ------------------------------------------------------------------------------------
+
+namespace {
+
+struct PngStatus {
+  char message[256];
+};
+
+void pngError(png_structp png, png_const_charp msg) {
+  auto* status = static_cast<PngStatus*>(png_get_error_ptr(png));
+  std::snprintf(status->message, sizeof status->message, "%s", msg ? msg : "libpng error");
+  png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// Kept free of C++ objects with destructors: libpng reports errors by longjmp.
+bool writePngStream(FILE* file, int width, int height, int bpp, const unsigned char* pixels,
+                    PngStatus& status) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &status, pngError, pngWarning);
+  if (!png) {
+    std::snprintf(status.message, sizeof status.message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(status.message, sizeof status.message, "out of memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+               bpp == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const size_t stride = size_t(width) * size_t(bpp);
+  for (int y = 0; y < height; ++y) png_write_row(png, pixels + size_t(y) * stride);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+struct PngImage {
+  int width = 0, height = 0, bpp = 0;
+  std::vector<unsigned char> pixels;
+};
+
+// The image lives in the caller's frame, so changing it after setjmp is safe.
+bool readPngStream(FILE* file, PngImage& image, PngStatus& status) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &status, pngError, pngWarning);
+  if (!png) {
+    std::snprintf(status.message, sizeof status.message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    std::snprintf(status.message, sizeof status.message, "out of memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_sig_bytes(png, 8);
+  png_read_info(png, info);
+  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  if (w < 1 || h < 1 || uint64_t(w) * h > uint64_t(kMaxPixels)) {
+    std::snprintf(status.message, sizeof status.message, "image of %lux%lu pixels is too large",
+                  static_cast<unsigned long>(w), static_cast<unsigned long>(h));
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const int channels = png_get_channels(png, info);
+  if (channels != 3 && channels != 4) png_error(png, "unsupported pixel layout");
+  image.width = int(w);
+  image.height = int(h);
+  image.bpp = channels;
+  try {
+    image.pixels.assign(size_t(w) * h * size_t(channels), 0);
+  } catch (const std::bad_alloc&) {
+    std::snprintf(status.message, sizeof status.message, "out of memory");
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  const size_t stride = size_t(w) * size_t(channels);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, image.pixels.data() + y * stride, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const Canvas& canvas, std::string& error) {
+  if (canvas.data().empty()) {
+    error = path + ": the canvas has no pixels";
+    return false;
+  }
+  const std::string tmp = path + ".tmp";
+  FILE* file = std::fopen(tmp.c_str(), "wb");
+  if (!file) {
+    error = path + ": cannot create " + tmp + ": " + std::strerror(errno);
+    return false;
+  }
+  PngStatus status{};
+  bool ok = writePngStream(file, canvas.width(), canvas.height(), canvas.bitsPerPixel() / 8,
+                           canvas.data().data(), status);
+  if (ok && (std::fflush(file) != 0 || std::ferror(file))) {
+    std::snprintf(status.message, sizeof status.message, "write failed: %s", std::strerror(errno));
+    ok = false;
+  }
+  if (std::fclose(file) != 0 && ok) {
+    std::snprintf(status.message, sizeof status.message, "write failed: %s", std::strerror(errno));
+    ok = false;
+  }
+  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::snprintf(status.message, sizeof status.message, "cannot replace the file: %s",
+                  std::strerror(errno));
+    ok = false;
+  }
+  if (!ok) {
+    std::remove(tmp.c_str());
+    error = path + ": " + status.message;
+  }
+  return ok;
+}
+
+bool readPng(const std::string& path, Canvas& canvas, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = path + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  unsigned char sig[8];
+  if (std::fread(sig, 1, 8, file) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+    std::fclose(file);
+    error = path + ": not a PNG file";
+    return false;
+  }
+  PngImage image;
+  PngStatus status{};
+  const bool ok = readPngStream(file, image, status);
+  std::fclose(file);
+  if (!ok) {
+    error = path + ": " + status.message;
+    return false;
+  }
+  canvas.data_.swap(image.pixels);
+  canvas.width_ = image.width;
+  canvas.height_ = image.height;
+  canvas.bytesPerPixel_ = image.bpp;
+  return true;
+}
+
+}  // namespace host

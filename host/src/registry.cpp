@@ -1,0 +1,129 @@
+// The host's plug-in registry: what PluginStart registered, owned by the host until unload.
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "host.h"
+
+namespace host {
+namespace {
+
+std::vector<RegisteredPlugin>& registry() {
+  static std::vector<RegisteredPlugin> plugins;
+  return plugins;
+}
+std::set<LONG>& refused() {
+  static std::set<LONG> ids;
+  return ids;
+}
+std::vector<std::string>& diagnosticLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+bool accept(LONG id) { return refused().count(id) == 0 && findPlugin(id) == nullptr; }
+
+void describeIcon(RegisteredPlugin& p, BaseBitmap* icon) {
+  if (!icon) return;
+  p.icon = icon->SourceFile().str();
+  std::string::size_type slash = p.icon.find_last_of('/');
+  if (slash != std::string::npos) p.icon.erase(0, slash + 1);
+  p.iconWidth = icon->GetBw();
+  p.iconHeight = icon->GetBh();
+}
+
+#ifdef API_R12
+void setIcon(RegisteredPlugin& p, BaseBitmap* icon) { describeIcon(p, icon); }
+#else
+// This level hands over the icon's file name; the host loads it from the plug-in's res/ folder.
+void setIcon(RegisteredPlugin& p, const String& file) {
+  BaseBitmap* bmp = LoadBitmapFile(String(currentPluginFolder()) + "/res/" + file);
+  describeIcon(p, bmp);
+  if (!bmp) p.icon = file.str();
+  BaseBitmap::Free(bmp);
+}
+#endif
+
+}  // namespace
+
+const std::vector<RegisteredPlugin>& registeredPlugins() { return registry(); }
+
+RegisteredPlugin* findPlugin(LONG id) {
+  for (RegisteredPlugin& p : registry())
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+const char* kindName(PluginKind kind) {
+  switch (kind) {
+    case PluginKind::Command: return "command";
+    case PluginKind::Tool: return "tool";
+    case PluginKind::Tag: return "tag";
+  }
+  return "?";
+}
+
+void refuseRegistration(LONG pluginId) { refused().insert(pluginId); }
+void clearRefusals() { refused().clear(); }
+
+void unregisterAll() {
+  std::vector<RegisteredPlugin>& plugins = registry();
+  for (auto it = plugins.rbegin(); it != plugins.rend(); ++it) delete it->data;
+  plugins.clear();
+}
+
+const std::vector<std::string>& diagnostics() { return diagnosticLines(); }
+void diagnose(const std::string& text) {
+  diagnosticLines().push_back(text);
+  std::fprintf(stderr, "host: %s\n", text.c_str());
+}
+
+}  // namespace host
+
+using host::PluginKind;
+using host::RegisteredPlugin;
+
+Bool RegisterCommandPlugin(LONG id, const String& name, LONG info, IconArg icon, const String& help,
+                           CommandData* dat) {
+  if (!dat || !host::accept(id)) return false;
+  RegisteredPlugin p;
+  p.kind = PluginKind::Command;
+  p.id = id;
+  p.name = name.str();
+  p.help = help.str();
+  p.info = info;
+  p.data = dat;
+  host::setIcon(p, icon);
+  host::registry().push_back(std::move(p));
+  return true;
+}
+
+Bool RegisterToolPlugin(LONG id, const String& name, LONG info, IconArg icon, const String& help, ToolData* dat) {
+  if (!dat || !host::accept(id)) return false;
+  RegisteredPlugin p;
+  p.kind = PluginKind::Tool;
+  p.id = id;
+  p.name = name.str();
+  p.help = help.str();
+  p.info = info;
+  p.data = dat;
+  host::setIcon(p, icon);
+  host::registry().push_back(std::move(p));
+  return true;
+}
+
+Bool RegisterTagPlugin(LONG id, const String& name, LONG info, DataAllocator* g, const String& description,
+                       IconArg icon, LONG disklevel) {
+  if (!g || !host::accept(id)) return false;
+  RegisteredPlugin p;
+  p.kind = PluginKind::Tag;
+  p.id = id;
+  p.name = name.str();
+  p.info = info;
+  p.allocator = g;
+  p.description = description.str();
+  p.diskLevel = disklevel;
+  host::setIcon(p, icon);
+  host::registry().push_back(std::move(p));
+  return true;
+}

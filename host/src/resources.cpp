@@ -1,0 +1,50 @@
+// GeResource, strings and bitmaps: the host reads the plug-in's res/ folder for it.
+#include "host.h"
+#include "host_alloc.h"
+#include "host_resource.h"
+
+Bool GeResource::Init(const String& pluginFolder) {
+  Free();
+  if (!pluginFolder.Content()) {
+    host::diagnose("resource: no plug-in folder");
+    return false;
+  }
+  host::PluginResources* loaded = new (std::nothrow) host::PluginResources;
+  if (!loaded) return false;
+  std::string error;
+  if (!host::loadPluginResources(pluginFolder.str(), *loaded, error)) {
+    host::diagnose(error);
+    delete loaded;
+    return false;
+  }
+  data_ = loaded;
+  folder_ = pluginFolder;
+  return true;
+}
+
+void GeResource::Free() {
+  delete data_;
+  data_ = nullptr;
+  folder_ = String();
+}
+
+String GeResource::LoadString(LONG id) const {
+  if (!data_) return String();
+  auto it = data_->strings.find(id);
+  return it == data_->strings.end() ? String() : String(it->second);
+}
+
+BaseBitmap* LoadBitmapFile(const String& path) {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  std::string error;
+  if (!host::loadImageRGBA(path.str(), w, h, rgba, error)) return nullptr;
+  BaseBitmap* bmp = BaseBitmap::Alloc();
+  if (!bmp || !bmp->Init(w, h, 32)) {
+    BaseBitmap::Free(bmp);
+    return nullptr;
+  }
+  bmp->Pixels() = std::move(rgba);
+  bmp->SetSourceFile(path);
+  return bmp;
+}

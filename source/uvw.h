@@ -1,0 +1,176 @@
+// Declarations shared by the UV map tool and the UVW object tag and command.
+#pragma once
+
+#include "c4d.h"
+
+// Plug-in IDs.
+enum {
+  ID_UVWOBJMENU = 1018925,
+  ID_UVDRAWMENU = 1019891,
+  ID_UVMAPTOOL = 1019890,
+  ID_UVWOBJTAG = 1018926
+};
+
+// Shared constants, set once when the library is loaded.
+extern Vector zero, axisX, axisY, axisZ, one;
+extern Vector mapColor, handleColor, selectColor, selectedColor;
+// Orientation of the six projection axes +X, -X, +Y, -Y, +Z, -Z; the first axis of entry i
+// is the direction of axis i.
+extern Matrix orient[6];
+
+class UVMapDlg;
+
+// ---- The UV map tool ------------------------------------------------------------------------
+class UVMapTool : public ToolData {
+ public:
+  UVMapTool() = default;
+  ~UVMapTool() override;
+
+  UVMapDlg* dlg = nullptr;
+  BaseContainer* data = nullptr;
+  PolygonObject* target = nullptr;
+  UVWTag* uvwTag = nullptr;
+  Matrix coord;
+  Matrix axisMatrix;
+  Matrix objMatrix;
+  Vector rad;
+  Vector cylRad;
+  LONG size = 20;
+  LONG hover = -1;
+};
+
+// ---- The UVW object tag ---------------------------------------------------------------------
+// Tag parameters.
+enum {
+  UVWOBJ_WELD_ALL = 2000,
+  UVWOBJ_WELD_SELECTED = 2001,
+  UVWOBJ_AUTOWELD = 2002,
+  UVWOBJ_WELD_USETOLERANCE = 2003,
+  UVWOBJ_WELD_TOLERANCE = 2004,
+  UVWOBJ_BOUNDS_MODE = 2005,
+  UVWOBJ_BOUNDS_COLOR = 2006,
+  UVWOBJ_BOUNDS_OFFSET = 2007,
+  UVWOBJ_BOUNDS_SIZE = 2008,
+  UVWOBJ_AUTOUPDATE = 2009,
+  UVWOBJ_SETUVW = 2010,
+  UVWOBJ_GETPOINTSEL = 2012,
+  UVWOBJ_SETPOINTSEL = 2013,
+  UVWOBJ_GETEDGESEL = 2015,
+  UVWOBJ_SETEDGESEL = 2016,
+  UVWOBJ_GETPOLYSEL = 2018,
+  UVWOBJ_SETPOLYSEL = 2019,
+  UVWOBJ_GETPOINTHIDDEN = 2021,
+  UVWOBJ_SETPOINTHIDDEN = 2022,
+  UVWOBJ_GETEDGEHIDDEN = 2024,
+  UVWOBJ_SETEDGEHIDDEN = 2025,
+  UVWOBJ_GETPOLYHIDDEN = 2027,
+  UVWOBJ_SETPOLYHIDDEN = 2028,
+  UVWOBJ_FITUVW = 2029,
+  UVWOBJ_DIVIDEUVW = 2030,
+  UVWOBJ_UNDIVIDEUVW = 2031,
+  UVWOBJ_SETOBJECTUVW = 2032,
+  UVWOBJ_DISTORTION_MODE = 2033,
+  UVWOBJ_DISTORTION_SELECTED = 2034,
+  UVWOBJ_DISTORTION_CONTRAST = 2035,
+  UVWOBJ_DISTORTION_COLOR = 2036,
+  UVWOBJ_DISTORTION_TRANSPARENCY = 2037,
+  UVWOBJ_DISTORTION_OUTLINE = 2038,
+  UVWOBJ_DISTORTION_OUTLINE_COLOR = 2039,
+  UVWOBJ_DISTORTION_LIFT = 2040,
+  UVWOBJ_DISTORTION_PLACE = 2041,
+  UVWOBJ_WELD_TOLERANCE_SNAP = 2042,
+  UVWOBJ_USE_DEFORMERS = 2043,
+  UVWOBJ_APPLYDEFORMERS = 2044,
+  UVWOBJ_MAPNORMALS = 2045,
+  UVWOBJ_ARRANGE_MODE = 2046,
+  UVWOBJ_ARRANGE_COUNT = 2047,
+  UVWOBJ_LINK_OBJECT = 3000,
+  UVWOBJ_LINK_UVWTAG = 3001,
+  UVWOBJ_LINK_UVWOBJECT = 3002,
+  UVWOBJ_LINK_UVWOBJECTTAG = 3003
+};
+
+// A node of a weld ring: one UVW object point that shares its source point with other corners.
+class WeldPoints {
+ public:
+  WeldPoints(LONG pointIndex, WeldPoints** head);
+  LONG index;
+  Vector pos;
+  WeldPoints* next;
+  WeldPoints* prev;
+};
+
+class UVWObjTag : public TagData {
+ public:
+  static NodeData* Alloc();
+  ~UVWObjTag() override;
+  Bool Init(GeListNode* node) override;
+  Bool Message(GeListNode* node, LONG type, void* data) override;
+  Bool GetDEnabling(GeListNode* node, const DescID& id, const GeData& t_data, DESCFLAGS_ENABLE flags,
+                    const BaseContainer* itemdesc) override;
+  LONG Execute(TagNode* tag, BaseDocument* doc, BaseObject* op, BaseThread* bt, LONG priority,
+               EXECUTIONFLAGS flags) override;
+
+  // Resolves the four links into the fields; false when the tag cannot work on them.
+  Bool initLinks(BaseDocument* doc, BaseContainer* bc);
+
+  LONG weldCount = 0;
+  WeldPoints** weldTable = nullptr;
+  PolygonObject* sourceObject = nullptr;
+  PolygonObject* uvwObject = nullptr;
+  UVWTag* sourceTag = nullptr;
+  UVWTag* uvwObjectTag = nullptr;
+};
+
+// ---- The UVW Object Menu command ------------------------------------------------------------
+class UVWObjMenu : public CommandData {
+ public:
+  ~UVWObjMenu() override;
+  Bool Execute(BaseDocument* doc) override;
+  LONG GetState(BaseDocument* doc) override;
+  // Fills every entry of tag with the box projection of the object's polygons.
+  static void initUVW(UVWTag* tag, PolygonObject* object);
+};
+
+// ---- Reading and writing UVW tag entries at either interface level -------------------------
+// Level 12 reaches the entries through a data handle fetched once; level 11.5 through per-entry
+// calls on the tag.
+class UVWReader {
+ public:
+  explicit UVWReader(const UVWTag* tag)
+#ifdef API_R12
+      : data_(tag->GetDataAddressR()) {}
+  UVWStruct operator[](LONG i) const {
+    UVWStruct uvw;
+    UVWTag::Get(data_, i, uvw);
+    return uvw;
+  }
+
+ private:
+  ConstUVWHandle data_;
+#else
+      : tag_(tag) {}
+  UVWStruct operator[](LONG i) const { return tag_->GetSlow(i); }
+
+ private:
+  const UVWTag* tag_;
+#endif
+};
+
+class UVWWriter {
+ public:
+  explicit UVWWriter(UVWTag* tag)
+#ifdef API_R12
+      : data_(tag->GetDataAddressW()) {}
+  void set(LONG i, const UVWStruct& uvw) const { UVWTag::Set(data_, i, uvw); }
+
+ private:
+  UVWHandle data_;
+#else
+      : tag_(tag) {}
+  void set(LONG i, const UVWStruct& uvw) const { tag_->SetSlow(i, uvw); }
+
+ private:
+  UVWTag* tag_;
+#endif
+};
