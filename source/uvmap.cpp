@@ -22,3 +22,19 @@ Matrix orient[6] = {
 };
 
 UVMapTool::~UVMapTool() {}
+
+// Placeholders until the tool's behaviour is built.
+Bool UVMapTool::InitTool(BaseDocument* doc, BaseContainer& settings, BaseThread* bt) {
+  (void)doc, (void)settings, (void)bt;
+  return false;
+}
+LONG UVMapTool::GetState(BaseDocument* doc) {
+  (void)doc;
+  return 0;
+}
+SubDialog* UVMapTool::AllocSubDialog(BaseContainer* bc) {
+  (void)bc;
+  return nullptr;
+}
+
+UVMapDlg::~UVMapDlg() {}

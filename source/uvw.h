@@ -21,10 +21,58 @@ extern Matrix orient[6];
 class UVMapDlg;
 
 // ---- The UV map tool ------------------------------------------------------------------------
+// Tool settings.
+enum {
+  UVMAPTOOL_UVWOBJECT = 12000,
+  UVMAPTOOL_POSITION = 12001,
+  UVMAPTOOL_SIZE = 12004,
+  UVMAPTOOL_ROTATION = 12007,
+  UVMAPTOOL_RESET = 12010,
+  UVMAPTOOL_PROJECTION = 12011,
+  UVMAPTOOL_AXIS = 12012,
+  UVMAPTOOL_LAYOUT = 12013,
+  UVMAPTOOL_PARAM1 = 12014,
+  UVMAPTOOL_PARAM2 = 12015,
+  UVMAPTOOL_PARAM3 = 12016,
+  UVMAPTOOL_REGION = 12017,
+  UVMAPTOOL_BORDER = 12018,
+  UVMAPTOOL_ORIENTATION = 12019,
+  UVMAPTOOL_REALTIME = 12020,
+  UVMAPTOOL_SELECTED = 12021,
+  UVMAPTOOL_FIT_ALIGNED = 12022,
+  UVMAPTOOL_LIVE_DIALOG = 12023,
+  UVMAPTOOL_SHOW_MENU = 12024,
+  UVMAPTOOL_TILES_U = 12025,
+  UVMAPTOOL_TILES_V = 12026,
+  UVMAPTOOL_TILE = 12027,
+  UVMAPTOOL_RECT_U = 12028,
+  UVMAPTOOL_RECT_V = 12029,
+  UVMAPTOOL_RECT_WIDTH = 12030,
+  UVMAPTOOL_RECT_HEIGHT = 12031,
+  UVMAPTOOL_APPLY = 12032,
+  UVMAPTOOL_REFRESH = 12033,
+  UVMAPTOOL_FIT = 12034
+};
+enum { PROJECTION_FLAT = 0, PROJECTION_CUBIC = 1, PROJECTION_SPHERICAL = 2, PROJECTION_CYLINDRICAL = 3 };
+enum { REGION_WHOLE = 0, REGION_TILE = 1, REGION_RECT = 2 };
+
 class UVMapTool : public ToolData {
  public:
   UVMapTool() = default;
   ~UVMapTool() override;
+
+  Bool InitTool(BaseDocument* doc, BaseContainer& data, BaseThread* bt) override;
+  LONG GetState(BaseDocument* doc) override;
+  SubDialog* AllocSubDialog(BaseContainer* bc) override;
+
+  Bool initTool(BaseDocument* doc);
+  Bool checkOK(BaseDocument* doc);
+  void initSize();
+  void updateCoord();
+  void fitSelection(Bool align);
+  Bool initUndo();
+  // Recomputes the coordinates; with onlyIfRealtime true only while realtime mode is on.
+  void updateUVW(Bool onlyIfRealtime);
 
   UVMapDlg* dlg = nullptr;
   BaseContainer* data = nullptr;
@@ -37,6 +85,13 @@ class UVMapTool : public ToolData {
   Vector cylRad;
   LONG size = 20;
   LONG hover = -1;
+};
+
+// The tool's settings panel.
+class UVMapDlg : public SubDialog {
+ public:
+  ~UVMapDlg() override;
+  UVMapTool* tool = nullptr;
 };
 
 // ---- The UVW object tag ---------------------------------------------------------------------
@@ -113,6 +168,10 @@ class UVWObjTag : public TagData {
 
   // Resolves the four links into the fields; false when the tag cannot work on them.
   Bool initLinks(BaseDocument* doc, BaseContainer* bc);
+
+  // Write-back of the UVW object's points into both UVW tags, and deformer baking.
+  void setUVW(BaseDocument* doc, BaseContainer* bc);
+  void applyDeformers(BaseDocument* doc, BaseContainer* bc);
 
   LONG weldCount = 0;
   WeldPoints** weldTable = nullptr;

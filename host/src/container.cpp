@@ -10,7 +10,8 @@
 //   nil <id>
 //   container <id> <container id>   a sub-container, closed by "end"
 //   end
-// Links are not saved: their nodes do not outlive the run.
+// Links are not saved: their nodes do not outlive the run. Reals and vectors are written as the
+// level reads them, so a float level keeps float precision.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>

@@ -20,16 +20,47 @@ constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
 int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-// Floor and ceiling of n/d for d > 0.
-template <typename T>
-T floorDiv(T n, T d) {
-  T q = n / d;
-  return (n % d != 0 && n < 0) ? q - 1 : q;
+struct QuotRem {
+  int64_t q, r;
+};
+
+// floor((m*f + c) / d) and its remainder in [0, d), for d > 0 and all magnitudes below 2^34:
+// 64-bit while the product surely fits, 128-bit beyond.
+QuotRem mulAddDivMod(int64_t m, int64_t f, int64_t c, int64_t d) {
+  const int64_t lim = int64_t(1) << 30;
+  if (m > -lim && m < lim && f > -lim && f < lim) {
+    const int64_t n = m * f + c;
+    int64_t q = n / d, r = n % d;
+    if (r < 0) {
+      --q;
+      r += d;
+    }
+    return {q, r};
+  }
+  const Wide n = Wide(m) * f + c;
+  Wide q = n / d, r = n % d;
+  if (r < 0) {
+    --q;
+    r += d;
+  }
+  return {int64_t(q), int64_t(r)};
 }
-template <typename T>
-T ceilDiv(T n, T d) {
-  T q = n / d;
-  return (n % d != 0 && n > 0) ? q + 1 : q;
+
+// The pen applied to one pixel; the pen's alpha is above 0.
+inline void paintPixel(unsigned char* p, const unsigned char* pen, int bpp) {
+  const int a = pen[3];
+  if (a == 255) {
+    p[0] = pen[0];
+    p[1] = pen[1];
+    p[2] = pen[2];
+    if (bpp == 4) p[3] = 255;
+    return;
+  }
+  const int ia = 255 - a;
+  p[0] = static_cast<unsigned char>((pen[0] * a + p[0] * ia + 127) / 255);
+  p[1] = static_cast<unsigned char>((pen[1] * a + p[1] * ia + 127) / 255);
+  p[2] = static_cast<unsigned char>((pen[2] * a + p[2] * ia + 127) / 255);
+  if (bpp == 4) p[3] = static_cast<unsigned char>(a + p[3] * ia / 255);
 }
 
 }  // namespace
@@ -84,19 +115,12 @@ void Canvas::fillSpan(int64_t y, int64_t xl, int64_t xr) {
     }
     return;
   }
-  const int ia = 255 - a;
-  const int sr = pen_[0] * a + 127, sg = pen_[1] * a + 127, sb = pen_[2] * a + 127;
-  for (size_t i = 0; i < n; ++i, p += bpp) {
-    p[0] = static_cast<unsigned char>((sr + p[0] * ia) / 255);
-    p[1] = static_cast<unsigned char>((sg + p[1] * ia) / 255);
-    p[2] = static_cast<unsigned char>((sb + p[2] * ia) / 255);
-    if (bpp == 4) p[3] = static_cast<unsigned char>(a + p[3] * ia / 255);
-  }
+  for (size_t i = 0; i < n; ++i, p += bpp) paintPixel(p, pen_, bpp);
 }
 
 void Canvas::plot(int64_t x, int64_t y) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  fillSpan(y, x, x);
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || pen_[3] == 0) return;
+  paintPixel(&data_[(size_t(y) * size_t(width_) + size_t(x)) * size_t(bytesPerPixel_)], pen_, bytesPerPixel_);
 }
 
 void Canvas::fillRect(int x1, int y1, int x2, int y2) {
@@ -153,15 +177,16 @@ void Canvas::drawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool skipF
   kmin = std::max<int64_t>(kmin, 0);
   kmax = std::min(kmax, db);
   if (kmin > kmax) return;
-  if (kmin > 0) lo = std::max(lo, int64_t(ceilDiv<Wide>(Wide(2 * kmin - 1) * da, Wide(2 * db))));
-  if (kmax < db) hi = std::min(hi, int64_t(floorDiv<Wide>(Wide(2 * kmax + 1) * da - 1, Wide(2 * db))));
+  // k(i) >= kmin  <=>  i >= ceil((2*kmin - 1)*da / (2*db));  k(i) <= kmax  <=>  2*i*db < (2*kmax + 1)*da.
+  if (kmin > 0) lo = std::max(lo, mulAddDivMod(2 * kmin - 1, da, 2 * db - 1, 2 * db).q);
+  if (kmax < db) hi = std::min(hi, mulAddDivMod(2 * kmax + 1, da, -1, 2 * db).q);
   if (lo > hi) return;
 
   int64_t k = 0, r = da;  // r: remainder of the k(i) division, in [0, 2*da)
   if (lo > 0) {
-    const Wide n = Wide(2 * lo) * db + da;
-    k = int64_t(n / (2 * da));
-    r = int64_t(n % (2 * da));
+    const QuotRem start = mulAddDivMod(2 * lo, db, da, 2 * da);
+    k = start.q;
+    r = start.r;
   }
   int64_t a = a0 + sa * lo, b = b0 + sb * k;
   for (int64_t i = lo; i <= hi; ++i) {
@@ -216,79 +241,78 @@ void Canvas::fillPolygon(const CanvasPoint* points, int count) {
   const int64_t yFirst = std::max<int64_t>(minY, 0), yLast = std::min<int64_t>(maxY, height_ - 1);
   if (yFirst > yLast || maxX < 0 || minX >= width_) return;
 
-  edges_.clear();
-  flats_.clear();
+  // Grown only, never per row: at most one edge and one flat per point.
+  if (edges_.size() < size_t(count)) {
+    edges_.resize(size_t(count));
+    flats_.resize(size_t(count));
+    active_.resize(size_t(count));
+    crossings_.resize(size_t(count));
+    spans_.resize(2 * size_t(count));
+  }
+  Edge* const edges = edges_.data();
+  Flat* const flats = flats_.data();
+  size_t* const active = active_.data();
+  Crossing* const crossings = crossings_.data();
+  Span* const spans = spans_.data();
+
+  size_t nEdges = 0, nFlats = 0;
   for (int i = 0; i < count; ++i) {
     const CanvasPoint& p = points[i];
     const CanvasPoint& q = points[i + 1 < count ? i + 1 : 0];
     if (p.y == q.y) {
-      if (p.y >= yFirst && p.y <= yLast) flats_.push_back({p.y, std::min(p.x, q.x), std::max(p.x, q.x)});
+      if (p.y >= yFirst && p.y <= yLast) flats[nFlats++] = {p.y, std::min(p.x, q.x), std::max(p.x, q.x)};
       continue;
     }
     const CanvasPoint& l = p.y < q.y ? p : q;
     const CanvasPoint& u = p.y < q.y ? q : p;
-    if (u.y >= yFirst && u.y <= yLast) flats_.push_back({u.y, u.x, u.x});
-    if (u.y > yFirst && l.y <= yLast) edges_.push_back({l.x, l.y, u.x, u.y});
+    if (u.y >= yFirst && u.y <= yLast) flats[nFlats++] = {u.y, u.x, u.x};
+    if (u.y > yFirst && l.y <= yLast) edges[nEdges++] = {l.x, l.y, u.x, u.y};
   }
-  std::sort(edges_.begin(), edges_.end(), [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
-  std::sort(flats_.begin(), flats_.end(), [](const Flat& l, const Flat& r) { return l.y < r.y; });
+  std::sort(edges, edges + nEdges, [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
+  std::sort(flats, flats + nFlats, [](const Flat& l, const Flat& r) { return l.y < r.y; });
 
   const int64_t right = width_ - 1;
+  size_t nSpans = 0;
   auto addSpan = [&](int64_t xl, int64_t xr) {
     xl = std::max<int64_t>(xl, 0);
     xr = std::min(xr, right);
-    if (xl <= xr) spans_.push_back({xl, xr});
+    if (xl <= xr) spans[nSpans++] = {xl, xr};
   };
 
-  active_.clear();
-  size_t nextEdge = 0, nextFlat = 0;
+  size_t nActive = 0, nextEdge = 0, nextFlat = 0;
   for (int64_t y = yFirst; y <= yLast; ++y) {
-    while (nextEdge < edges_.size() && edges_[nextEdge].y0 <= y) active_.push_back(nextEdge++);
+    while (nextEdge < nEdges && edges[nextEdge].y0 <= y) active[nActive++] = nextEdge++;
     size_t kept = 0;
-    for (size_t idx : active_)
-      if (edges_[idx].y1 > y) active_[kept++] = idx;
-    active_.resize(kept);
-    if (active_.empty() && nextFlat == flats_.size() && nextEdge == edges_.size()) break;
+    for (size_t i = 0; i < nActive; ++i)
+      if (edges[active[i]].y1 > y) active[kept++] = active[i];
+    nActive = kept;
+    if (nActive == 0 && nextFlat == nFlats && nextEdge == nEdges) break;
 
-    crossings_.clear();
-    for (size_t idx : active_) {
-      const Edge& e = edges_[idx];
-      const int64_t dy = e.y1 - e.y0, dx = e.x1 - e.x0, t = y - e.y0;  // 0 <= t < dy < 2^32
-      int64_t q, r;
-      if (t <= INT32_MAX) {  // |t*dx| < 2^63
-        const int64_t n = t * dx;
-        q = floorDiv(n, dy);
-        r = n - q * dy;
-      } else {
-        const Wide n = Wide(t) * dx;
-        q = int64_t(floorDiv<Wide>(n, dy));
-        r = int64_t(n - Wide(q) * dy);
-      }
-      crossings_.push_back({e.x0 + q, uint64_t(r), uint64_t(dy)});
+    for (size_t i = 0; i < nActive; ++i) {
+      const Edge& e = edges[active[i]];
+      const int64_t dy = e.y1 - e.y0;  // 0 < dy < 2^32
+      const QuotRem x = mulAddDivMod(y - e.y0, e.x1 - e.x0, 0, dy);
+      crossings[i] = {e.x0 + x.q, uint64_t(x.r), uint64_t(dy)};
     }
-    std::sort(crossings_.begin(), crossings_.end(), [](const Crossing& l, const Crossing& r) {
+    std::sort(crossings, crossings + nActive, [](const Crossing& l, const Crossing& r) {
       return l.whole != r.whole ? l.whole < r.whole : l.rem * r.den < r.rem * l.den;
     });
 
-    spans_.clear();
-    for (size_t i = 0; i + 1 < crossings_.size(); i += 2) {
-      const Crossing& l = crossings_[i];
-      const Crossing& r = crossings_[i + 1];
-      addSpan(l.whole + (l.rem > 0 ? 1 : 0), r.whole);
-    }
-    for (; nextFlat < flats_.size() && flats_[nextFlat].y == y; ++nextFlat)
-      addSpan(flats_[nextFlat].xl, flats_[nextFlat].xr);
-    if (spans_.empty()) continue;
+    nSpans = 0;
+    for (size_t i = 0; i + 1 < nActive; i += 2)
+      addSpan(crossings[i].whole + (crossings[i].rem > 0 ? 1 : 0), crossings[i + 1].whole);
+    for (; nextFlat < nFlats && flats[nextFlat].y == y; ++nextFlat) addSpan(flats[nextFlat].xl, flats[nextFlat].xr);
+    if (nSpans == 0) continue;
 
     // Merge overlapping runs so each pixel is drawn once.
-    std::sort(spans_.begin(), spans_.end(), [](const Span& l, const Span& r) { return l.xl < r.xl; });
-    Span cur = spans_[0];
-    for (size_t i = 1; i < spans_.size(); ++i) {
-      if (spans_[i].xl <= cur.xr + 1) {
-        cur.xr = std::max(cur.xr, spans_[i].xr);
+    std::sort(spans, spans + nSpans, [](const Span& l, const Span& r) { return l.xl < r.xl; });
+    Span cur = spans[0];
+    for (size_t i = 1; i < nSpans; ++i) {
+      if (spans[i].xl <= cur.xr + 1) {
+        cur.xr = std::max(cur.xr, spans[i].xr);
       } else {
         fillSpan(y, cur.xl, cur.xr);
-        cur = spans_[i];
+        cur = spans[i];
       }
     }
     fillSpan(y, cur.xl, cur.xr);

@@ -127,7 +127,7 @@ std::string scanStatement(Scan& scan, std::string_view line, size_t lineNo,
                           std::vector<std::string_view>& tok, int& groupSet, int& object,
                           int& material) {
   if (line.find('\0') != std::string_view::npos)
-    return "binary data; OBJ is ASCII or UTF-8 text (UTF-16 is not supported)";
+    return "unexpected NUL byte; OBJ files are ASCII or UTF-8 text (UTF-16 is not supported)";
   splitTokens(line, tok);
   if (tok.empty() || tok[0][0] == '#') return "";
   std::string_view kw = tok[0];

@@ -92,9 +92,8 @@ BaseBitmap* noIcon() { return nullptr; }
 String noIcon() { return String(); }
 #endif
 
-// The test plug-ins, registered once per process.
+// The test plug-ins, registered for each test and unregistered after it.
 void registerProbes() {
-  if (host::findPlugin(ID_PROBE_TAG)) return;
   ASSERT_TRUE(RegisterTagPlugin(ID_PROBE_TAG, "Probe", TAG_EXPRESSION | TAG_VISIBLE, ProbeTag::Alloc, "Tprobe",
                                 noIcon(), 0));
   ASSERT_TRUE(RegisterTagPlugin(ID_PLAIN_TAG, "Plain", TAG_VISIBLE, ProbeTag::Alloc, "Tplain", noIcon(), 0));
@@ -117,6 +116,7 @@ class PluginScene : public ::testing::Test {
   void TearDown() override {
     BaseDocument::Free(doc);
     host::setActiveDocument(nullptr);
+    host::unregisterAll();
   }
   BaseDocument* doc = nullptr;
 };

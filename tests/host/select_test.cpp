@@ -183,4 +183,22 @@ TEST_F(Allocations, GeAllocAndTheTemplates) {
   }
 }
 
+struct Probe : BaseData {
+  int value = 5;
+};
+
+TEST_F(Allocations, PluginObjectsComeFromTheHostAllocator) {
+  const long before = host::allocationCount();
+  Probe* p = new (std::nothrow) Probe;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->value, 5);
+  EXPECT_EQ(host::allocationCount(), before + 1);
+  delete p;
+  host::failAllocations(0, 1);
+  EXPECT_EQ(new (std::nothrow) Probe, nullptr);
+  BaseData* q = new (std::nothrow) Probe;
+  ASSERT_NE(q, nullptr);
+  delete q;
+}
+
 }  // namespace

@@ -101,6 +101,8 @@ const FixtureCase kFixtures[] = {
     {"groups.obj", 8, 6, 0, false, {"top", "sides"}, {{"red", "top"}, {"blue", "sides"}}},
 };
 
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.file; }
+
 class Fixture : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(Fixture, LoadsWithItsCountsAndNames) {
@@ -318,6 +320,8 @@ const BadCase kBad[] = {
     {kAssimp + "OBJ/box_UTF16BE.obj", ":1: ", "UTF-16"},
     {kAssimp + "OBJ/number_formats.obj", ":11: ", "malformed number '3.1+e2'"},
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.file; }
 
 class BadFile : public ::testing::TestWithParam<BadCase> {};
 
