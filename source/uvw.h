@@ -181,6 +181,15 @@ class UVWObjTag : public TagData {
   UVWTag* uvwObjectTag = nullptr;
 };
 
+// Deformers of the write-back and of baking.
+// The object as its enabled direct-child deformers shape it, in a new hierarchy that belongs to
+// no document (the caller frees its root); null without an enabled deformer or a state.
+PolygonObject* deformedObject(BaseDocument* doc, PolygonObject* object);
+// Copies the state's points into target and switches target's enabled deformers off.
+void applyDeform(BaseDocument* doc, BaseObject* target, BaseObject* state);
+// Frees the array's objects from index start to the last; the array stays with its owner.
+void freeArray(AtomArray* arr, LONG start);
+
 // ---- The UVW Object Menu command ------------------------------------------------------------
 class UVWObjMenu : public CommandData {
  public:

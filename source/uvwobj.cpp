@@ -53,7 +53,10 @@ Bool UVWObjTag::initLinks(BaseDocument* doc, BaseContainer* bc) {
 
 LONG UVWObjTag::Execute(TagNode* tag, BaseDocument* doc, BaseObject* op, BaseThread* bt, LONG priority,
                         EXECUTIONFLAGS flags) {
-  (void)tag, (void)doc, (void)op, (void)bt, (void)priority, (void)flags;
+  (void)op, (void)bt, (void)priority, (void)flags;
+  BaseContainer* bc = tag->GetDataInstance();
+  // The weld update comes first.
+  if (bc->GetBool(UVWOBJ_AUTOUPDATE)) setUVW(doc, bc);
   return EXECUTIONRESULT_OK;
 }
 
@@ -62,8 +65,14 @@ Bool UVWObjTag::Message(GeListNode* node, LONG type, void* data) {
   LONG id = static_cast<DescriptionCommand*>(data)->id[0].id;
   BaseList2D* tag = static_cast<BaseList2D*>(node);
   BaseDocument* doc = node->GetDocument();
+  // A tag outside any document has no scene to work on (its links would resolve anywhere).
+  if (!doc) return true;
   BaseContainer* bc = tag->GetDataInstance();
-  (void)id, (void)doc, (void)bc;
+  switch (id) {
+    case UVWOBJ_SETUVW: setUVW(doc, bc); break;
+    case UVWOBJ_APPLYDEFORMERS: applyDeformers(doc, bc); break;
+    default: break;
+  }
   return true;
 }
 

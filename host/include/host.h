@@ -20,6 +20,7 @@ struct UndoEntryRecord {
   LONG type;
   uint64_t node;
   std::string name;
+  bool inDocument;  // the element was in the document when the entry was added
 };
 // One undo step: the entries of one StartUndo/EndUndo bracket, or of one host action.
 struct UndoStepRecord {

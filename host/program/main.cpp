@@ -1,13 +1,25 @@
-// The stand-in host program: loads its level's plug-in and lets a person use it.
+// The stand-in host program: loads its level's plug-in and runs a script of user actions on it,
+// or, without a script, the built-in demo.
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "host.h"
+#include "host_resource.h"
+#include "script.h"
+
+namespace fs = std::filesystem;
 
 namespace {
+
+#if TESSARY_API == 12
+const char* const kLevel = "12";
+#else
+const char* const kLevel = "115";
+#endif
 
 // The plug-in folder lies beside the program's bin/ folder: ../plugins/<name>/.
 std::string defaultPluginFolder() {
@@ -18,29 +30,131 @@ std::string defaultPluginFolder() {
   return dir + "/../plugins/" TESSARY_PLUGIN_FOLDER;
 }
 
-void printPlugins() {
-  std::printf("Registered plug-ins:\n");
-  for (const host::RegisteredPlugin& p : host::registeredPlugins())
-    std::printf("  %-7s %d  %-16s  %s\n", host::kindName(p.kind), p.id, p.name.c_str(), p.help.c_str());
+// The demo's mesh is in the source tree this program was built from.
+std::string demoDataFolder() {
+  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "data").string();
+}
+
+void usage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: tessary-host%s [-o DIR] [SCRIPT.script]\n"
+               "  Runs the script's actions on the Tessary plug-in; without a script, the built-in demo.\n"
+               "  -o DIR   folder for the outputs (default: ./tessary-output)\n"
+               "  -h       this help and the list of script actions\n",
+               kLevel);
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The demo: the crate becomes a UVW object, one UV point moves, the document is evaluated (the
+// UVW Object Tag writes the moved point back into the crate's UVW tag) and both are saved.
+std::string demoScript(const std::string& crate, const std::string& uvw) {
+  return "load crate.obj\n"
+         "command \"UVW Object\"\n"
+         "expect active Crate.uvw\n"
+         "echo Moving corner a of polygon 0 (UVW object point 0) by (0.125, -0.0625) in UV space.\n"
+         "move Crate.uvw 0.125 -0.0625 0 0\n"
+         "evaluate\n"
+         "print uvs Crate\n"
+         "save Crate " + crate + "\n"
+         "save Crate.uvw " + uvw + "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc, (void)argv;
-  std::string folder = defaultPluginFolder();
-  std::string library = folder + "/" TESSARY_PLUGIN_FILE;
+  std::string scriptPath, outputDir = "tessary-output";
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      usage(stdout);
+      std::printf("\nscript actions:\n");
+      for (const script::ActionInfo* a : script::allActions())
+        std::printf("  %s\n      %s\n", a->usage.c_str(), a->help.c_str());
+      return 0;
+    }
+    if (arg == "-o") {
+      if (++i == argc) {
+        usage(stderr);
+        return 2;
+      }
+      outputDir = argv[i];
+    } else if (!arg.empty() && arg[0] == '-') {
+      std::fprintf(stderr, "unknown option %s\n", arg.c_str());
+      usage(stderr);
+      return 2;
+    } else if (scriptPath.empty()) {
+      scriptPath = arg;
+    } else {
+      std::fprintf(stderr, "only one script can run at a time\n");
+      usage(stderr);
+      return 2;
+    }
+  }
+  if (!scriptPath.empty() && !endsWith(scriptPath, ".script")) {
+    std::fprintf(stderr, "%s: a script's name ends in .script\n", scriptPath.c_str());
+    return 2;
+  }
+  if (!scriptPath.empty() && !fs::is_regular_file(scriptPath)) {
+    std::fprintf(stderr, "%s: cannot open the script\n", scriptPath.c_str());
+    return 1;
+  }
+
+  const std::string folder = defaultPluginFolder();
+  const std::string library = folder + "/" TESSARY_PLUGIN_FILE;
+  host::PluginResources resources;
+  std::string error;
+  if (!host::loadPluginResources(folder, resources, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   host::echoConsole(true);
   host::LoadedPlugin plugin;
-  std::string error;
   if (!plugin.load(library, folder, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  std::printf("Loaded %s\n", library.c_str());
-  bool started = plugin.start();
-  std::printf("Console: %zu line(s)\n", host::consoleLines().size());
-  printPlugins();
+  if (!plugin.start()) {
+    std::fprintf(stderr, "%s: the plug-in did not start\n", library.c_str());
+    return 1;
+  }
+  std::printf("Tessary (level %s) loaded from %s\n", kLevel, library.c_str());
+
+  BaseDocument* doc = BaseDocument::Alloc();
+  host::setActiveDocument(doc);
+  script::Context ctx;
+  ctx.doc = doc;
+  ctx.resources = &resources;
+  ctx.outputDir = outputDir;
+
+  bool ok;
+  std::string crate, uvw;
+  if (scriptPath.empty()) {
+    crate = std::string("demo-crate-") + kLevel + ".obj";
+    uvw = std::string("demo-crate-uvw-") + kLevel + ".obj";
+    ctx.baseDir = demoDataFolder();
+    std::printf("No script given: running the built-in demo on %s/crate.obj\n", ctx.baseDir.c_str());
+    ok = script::runText(demoScript(crate, uvw), "demo", ctx);
+  } else {
+    ctx.scriptPath = scriptPath;
+    ctx.baseDir = fs::path(scriptPath).parent_path().string();
+    ok = script::runFile(scriptPath, ctx);
+  }
+
+  if (ok && scriptPath.empty()) {
+    std::printf("\nDemo outputs:\n");
+    std::printf("  the crate with its UVs after the edit:    %s\n", fs::absolute(ctx.outputPath(crate)).string().c_str());
+    std::printf("  the UVW object (its points are the UVs):  %s\n", fs::absolute(ctx.outputPath(uvw)).string().c_str());
+  } else if (!ctx.outputs.empty()) {
+    std::printf("\nOutputs:\n");
+    for (const std::string& out : ctx.outputs) std::printf("  %s\n", fs::absolute(out).string().c_str());
+  }
+
+  // The document's plug-in tags must go while the plug-in is still loaded.
+  host::setActiveDocument(nullptr);
+  BaseDocument::Free(doc);
   plugin.unload();
-  return started ? 0 : 1;
+  return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The host program's script language: one user action per line. Each feature adds its actions in
 // a file of its own (actions_<feature>.cpp) with TESSARY_SCRIPT_ACTION; the interpreter finds them
-// by name.
+// by name. docs/scripts.md describes every action: a test checks that each usage string appears
+// there verbatim, in backquotes. Example scripts and their conventions: docs/scripts.md.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "c4d.h"
+#include "host.h"
+#include "host_resource.h"
 
 namespace script {
 
@@ -42,11 +45,30 @@ struct Context {
   std::vector<std::string> outputs;  // files written, reported at the end
   // Resolves a path of the script against baseDir.
   std::string path(const std::string& p) const;
+
+  std::string outputDir;  // relative output names are taken from here (made on first write)
+  const host::PluginResources* resources = nullptr;  // the loaded plug-in's res/ (descriptions)
+  bool ranCommand = false;
+  host::CommandResult lastCommand;  // of the last `command` line
+  // Resolves an output name against outputDir.
+  std::string outputPath(const std::string& name) const;
 };
+
+// Writes an output file without leaving half a file behind: write(tmpPath) fills a temporary
+// file beside the target and throws Error on failure; the file is then renamed into place and
+// recorded in ctx.outputs. Returns the final path.
+std::string writeOutput(Context& ctx, const std::string& name,
+                        const std::function<void(const std::string& tmpPath)>& write);
+
+// Element indices from word `first` of args on: N, A-B (inclusive), "all" or "none"; each must
+// lie in 0..count-1 (what names the elements in messages, e.g. "point"). Ascending, unique.
+std::vector<LONG> indexList(const Args& args, size_t first, LONG count, const std::string& what);
 
 using Action = std::function<void(Context&, const Args&)>;
 struct ActionInfo {
-  std::string name;   // the word that starts the line
+  // The word that starts the line, or two words ("print tree", "expect points"): the
+  // interpreter tries a line's first two words as a name before its first word alone.
+  std::string name;
   std::string usage;  // e.g. "select OBJECT points|edges|polygons INDEX..."
   std::string help;   // one sentence
   Action run;
@@ -60,7 +82,16 @@ BaseObject* findObject(Context& ctx, const std::string& name);
 PolygonObject* findPolygonObject(Context& ctx, const std::string& name);
 // A tag of an object by its name, or by type and number: "uvw", "uvw:1", "uvwobject", "texture:0",
 // "polyselection:2", "pointselection", or a plug-in ID.
+// Otherwise spec is the tag's name.
 BaseTag* findTag(Context& ctx, BaseObject* op, const std::string& spec);
+// The kind word of a tag as findTag takes it ("uvw", "uvwobject", ...), else its type ID.
+std::string tagKind(const BaseTag* tag);
+// Every object of the document, depth first in tree order.
+std::vector<BaseObject*> documentObjects(const Context& ctx);
+
+// Up to `count` of the candidates closest to word (edit distance), comma-separated; "" if none
+// is near.
+std::string closest(const std::string& word, const std::vector<std::string>& candidates, size_t count = 3);
 
 // Runs a script file; false (after printing "file:line: reason" to stderr) on the first error.
 bool runFile(const std::string& path, Context& ctx);

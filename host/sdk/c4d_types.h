@@ -133,6 +133,10 @@ class String {
 // Rotation order of HPBToMatrix and MatrixToHPB: heading about Y, then pitch about X, then bank about Z.
 enum { ROTATIONORDER_HPB = 3 };
 
+// Bounds of the host's integer fields.
+static const LONG MAXLONGl = 2147483647;
+static const LONG MINLONGl = -2147483647;
+
 // Host type IDs.
 enum {
   Opolygon = 5100,

@@ -68,7 +68,7 @@ std::vector<UndoStepRecord> undoSteps(const BaseDocument* doc) {
   for (const UndoStep& s : u->steps) {
     UndoStepRecord r;
     r.bracket = s.bracket;
-    for (const UndoEntry& e : s.entries) r.entries.push_back(UndoEntryRecord{e.type, e.serial, e.name});
+    for (const UndoEntry& e : s.entries) r.entries.push_back(UndoEntryRecord{e.type, e.serial, e.name, e.inDocument});
     out.push_back(std::move(r));
   }
   return out;
@@ -164,6 +164,7 @@ Bool BaseDocument::AddUndo(LONG type, void* element) {
   e.type = type;
   e.serial = node->GetSerial();
   if (const BaseList2D* named = dynamic_cast<const BaseList2D*>(node)) e.name = named->GetName().str();
+  e.inDocument = node->GetDocument() == this;
   if (type != UNDOTYPE_NEW) {
     e.snapshot = SceneAccess::snapshot(node);
     if (!e.snapshot) return false;

@@ -46,23 +46,6 @@ QuotRem mulAddDivMod(int64_t m, int64_t f, int64_t c, int64_t d) {
   return {int64_t(q), int64_t(r)};
 }
 
-// The pen applied to one pixel; the pen's alpha is above 0.
-inline void paintPixel(unsigned char* p, const unsigned char* pen, int bpp) {
-  const int a = pen[3];
-  if (a == 255) {
-    p[0] = pen[0];
-    p[1] = pen[1];
-    p[2] = pen[2];
-    if (bpp == 4) p[3] = 255;
-    return;
-  }
-  const int ia = 255 - a;
-  p[0] = static_cast<unsigned char>((pen[0] * a + p[0] * ia + 127) / 255);
-  p[1] = static_cast<unsigned char>((pen[1] * a + p[1] * ia + 127) / 255);
-  p[2] = static_cast<unsigned char>((pen[2] * a + p[2] * ia + 127) / 255);
-  if (bpp == 4) p[3] = static_cast<unsigned char>(a + p[3] * ia / 255);
-}
-
 }  // namespace
 
 bool Canvas::init(int width, int height, int bitsPerPixel) {
@@ -115,12 +98,25 @@ void Canvas::fillSpan(int64_t y, int64_t xl, int64_t xr) {
     }
     return;
   }
-  for (size_t i = 0; i < n; ++i, p += bpp) paintPixel(p, pen_, bpp);
+  const int ia = 255 - a;
+  const int sr = pen_[0] * a + 127, sg = pen_[1] * a + 127, sb = pen_[2] * a + 127;
+  for (size_t i = 0; i < n; ++i, p += bpp) {
+    p[0] = static_cast<unsigned char>((sr + p[0] * ia) / 255);
+    p[1] = static_cast<unsigned char>((sg + p[1] * ia) / 255);
+    p[2] = static_cast<unsigned char>((sb + p[2] * ia) / 255);
+    if (bpp == 4) p[3] = static_cast<unsigned char>(a + p[3] * ia / 255);
+  }
 }
 
 void Canvas::plot(int64_t x, int64_t y) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_ || pen_[3] == 0) return;
-  paintPixel(&data_[(size_t(y) * size_t(width_) + size_t(x)) * size_t(bytesPerPixel_)], pen_, bytesPerPixel_);
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (pen_[3] != 255) {
+    fillSpan(y, x, x);
+    return;
+  }
+  // Lines are mostly opaque single pixels: the short way.
+  unsigned char* p = &data_[(size_t(y) * size_t(width_) + size_t(x)) * size_t(bytesPerPixel_)];
+  std::memcpy(p, pen_, size_t(bytesPerPixel_));
 }
 
 void Canvas::fillRect(int x1, int y1, int x2, int y2) {
@@ -190,7 +186,7 @@ void Canvas::drawLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool skipF
   }
   int64_t a = a0 + sa * lo, b = b0 + sb * k;
   for (int64_t i = lo; i <= hi; ++i) {
-    if (xMajor) plot(a, b); else plot(b, a);
+    if (xMajor) plot(a, b); else plot(b, a);  // always inside; plot's check is insurance
     a += sa;
     r += 2 * db;
     if (r >= 2 * da) {

@@ -1,11 +1,6 @@
-// Base behaviour of the plug-in classes, dialogs and bitmaps: what a plug-in gets by not overriding.
+// Base behaviour of the plug-in classes and bitmaps: what a plug-in gets by not overriding.
 #include "c4d.h"
 #include "host_alloc.h"
-
-namespace host {
-// Dialog gadgets come with the scripted dialogs; until then dialogs carry no host state.
-struct DialogState {};
-}  // namespace host
 
 BaseData::~BaseData() {}
 
@@ -62,25 +57,6 @@ LONG ToolData::Draw(BaseDocument*, BaseContainer&, BaseDraw*, BaseDrawHelp*, Bas
 }
 SubDialog* ToolData::AllocSubDialog(BaseContainer*) { return nullptr; }
 Bool ToolData::Message(BaseDocument*, BaseContainer&, LONG, void*) { return true; }
-
-// ---- Dialogs ----------------------------------------------------------------------------------
-
-GeDialog::GeDialog() : state_(nullptr) {}
-GeDialog::~GeDialog() { delete state_; }
-Bool GeDialog::CreateLayout() { return true; }
-Bool GeDialog::InitValues() { return true; }
-Bool GeDialog::CoreMessage(LONG, const BaseContainer&) { return true; }
-Bool GeDialog::Command(LONG, const BaseContainer&) { return true; }
-Bool GeDialog::AskClose() { return false; }
-void GeDialog::Timer(const BaseContainer&) {}
-void GeDialog::DestroyWindow() {}
-LONG GeDialog::Message(const BaseContainer&, BaseContainer&) { return 0; }
-
-Bool GeModalDialog::Open(LONG, LONG, LONG, LONG, LONG) {
-  // No window to show yet: the layout and values are built, and the dialog ends as cancelled.
-  if (CreateLayout()) InitValues();
-  return false;
-}
 
 // ---- BaseBitmap -------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@ struct UndoEntry {
   LONG type;
   uint64_t serial;
   std::string name;
+  bool inDocument = false;         // the element was in this document when the entry was added
   GeListNode* snapshot = nullptr;  // owned, in no registry
 };
 struct UndoStep {

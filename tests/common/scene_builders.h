@@ -23,11 +23,11 @@ inline PolygonObject* makeCube(const char* name = "Cube") {
   return makePolygonObject(name, p, q);
 }
 
-// A UVW tag whose entry i holds distinct, recognisable corners.
-inline UVWTag* makeUVWTag(LONG count) {
+// A UVW tag whose entry i holds distinct, recognisable corners; shift tells two tags apart.
+inline UVWTag* makeUVWTag(LONG count, Real shift = 0) {
   UVWTag* tag = UVWTag::Alloc(count);
   for (LONG i = 0; i < count; ++i) {
-    Real base = Real(i) / Real(count + 1);
+    Real base = Real(i) / Real(count + 1) + shift;
     UVWStruct e(Vector(base, 0, 0), Vector(base, Real(0.25), 0), Vector(base + Real(0.125), Real(0.5), 0),
                 Vector(base + Real(0.125), Real(0.75), Real(0.5)));
 #ifdef API_R12

@@ -62,7 +62,7 @@ const std::vector<ParamRow>& uvwObjParams() {
       {2001, "UVWOBJ_WELD_SELECTED", "BUTTON"},
       {2002, "UVWOBJ_AUTOWELD", "BOOL"},
       {2003, "UVWOBJ_WELD_USETOLERANCE", "BOOL"},
-      {2004, "UVWOBJ_WELD_TOLERANCE", "REAL", {}, nullptr, "PERCENT", {{"MIN", 0.0}}},
+      {2004, "UVWOBJ_WELD_TOLERANCE", "REAL", {}, nullptr, nullptr, {{"MIN", 0.0}}},
       {2005, "UVWOBJ_BOUNDS_MODE", "LONG", {0, 1, 2}},
       {2006, "UVWOBJ_BOUNDS_COLOR", "COLOR"},
       {2007, "UVWOBJ_BOUNDS_OFFSET", "VECTOR"},

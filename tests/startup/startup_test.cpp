@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -81,16 +82,66 @@ TEST(Startup, RefusedRegistrationsPrintTheirMessagesAndStartUpGoesOn) {
   }
 }
 
-// An allocation failure shows as that registration's failure; nothing leaks (the sanitizer build
-// checks the refused objects are freed).
-TEST(Startup, FailedAllocationFailsItsRegistration) {
-  InProcessPlugin plugin(TESSARY_PLUGIN_DIR, false);
-  host::failAllocations(0, 1);  // the UVW Object Menu command's allocation
-  plugin.start();
-  host::failAllocations(0, 0);
-  EXPECT_EQ(plugin.startAnswer, 1);
-  ASSERT_FALSE(host::consoleLines().empty());
-  EXPECT_EQ(host::consoleLines()[0], kMessages[0]);
+// Failing any single allocation of start-up costs at most that one registration, with its own
+// message; refused objects are freed (the sanitizer build checks that nothing leaks).
+TEST(Startup, FailedAllocationFailsOnlyItsRegistration) {
+  std::set<std::string> seen;
+  for (long skip = 0; skip < 30; ++skip) {
+    InProcessPlugin plugin(TESSARY_PLUGIN_DIR, false);
+    host::failAllocations(skip, 1);
+    plugin.start();
+    host::failAllocations(0, 0);
+    EXPECT_EQ(plugin.startAnswer, 1);
+    ASSERT_LE(host::consoleLines().size(), 1u) << skip;
+    std::vector<LONG> ids;
+    for (int i = 0; i < 4; ++i) {
+      if (host::consoleLines().size() == 1 && host::consoleLines()[0] == kMessages[i]) seen.insert(kMessages[i]);
+      else ids.push_back(kIds[i]);
+    }
+    EXPECT_EQ(registeredIds(), ids) << skip;
+  }
+  // The three objects made at start-up can each fail this way.
+  EXPECT_EQ(seen, (std::set<std::string>{kMessages[0], kMessages[1], kMessages[2]}));
+}
+
+// A resource folder whose string table is missing or malformed stops start-up like a missing folder.
+TEST(Startup, BrokenStringTableStopsStartUp) {
+  const char* tables[] = {nullptr, "STRINGTABLE\n{\n  IDS_X \"unterminated;\n}\n"};
+  for (const char* table : tables) {
+    char dir[] = "/tmp/tessary-res-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string root = dir;
+    ASSERT_EQ(system(("mkdir -p " + root + "/res/strings_us").c_str()), 0);
+    FILE* f = fopen((root + "/res/c4d_symbols.h").c_str(), "w");
+    fputs("enum\n{\n  IDS_X = 10000,\n  _DUMMY_ELEMENT_\n};\n", f);
+    fclose(f);
+    if (table) {
+      f = fopen((root + "/res/strings_us/c4d_strings.str").c_str(), "w");
+      fputs(table, f);
+      fclose(f);
+    }
+    {
+      InProcessPlugin plugin(root.c_str());
+      EXPECT_EQ(plugin.startAnswer, 0);
+      EXPECT_EQ(host::consoleLines(), std::vector<std::string>{"Error initialising resources for Tessary plugin."});
+      EXPECT_TRUE(host::registeredPlugins().empty());
+    }
+    ASSERT_EQ(system(("rm -rf " + root).c_str()), 0);
+  }
+}
+
+// The resource and the kept folder go with the last end call, not before.
+TEST(Startup, ResourceIsFreedAtTheLastEndCall) {
+  InProcessPlugin plugin;
+  C4D_HostTable table{hostVersion(), "test"};
+  char folder[] = TESSARY_PLUGIN_DIR;
+  EXPECT_EQ(c4d_main(C4DPL_INIT_SYS, &table, folder, nullptr), 1);
+  EXPECT_EQ(c4d_main(C4DPL_END, nullptr, nullptr, nullptr), 1);
+  EXPECT_FALSE(GeLoadString(10000).str().empty());
+  EXPECT_EQ(GeGetPluginPath(), String(TESSARY_PLUGIN_DIR));
+  EXPECT_EQ(c4d_main(C4DPL_END, nullptr, nullptr, nullptr), 1);
+  EXPECT_TRUE(GeLoadString(10000).str().empty());
+  EXPECT_TRUE(GeGetPluginPath().str().empty());
 }
 
 TEST(Startup, FreshObjectsStartInTheirInitialState) {
@@ -133,13 +184,17 @@ TEST(SharedConstants, Values) {
   EXPECT_EQ(selectedColor, Vector(1, 0, 0));
 }
 
-TEST(SharedConstants, OrientMapsFirstAxisToEachDirection) {
+TEST(SharedConstants, OrientTable) {
+  // First, second and third axis of each entry; offsets are zero.
+  const Vector axes[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+                             {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                             {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
   const Vector directions[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(orient[i] * Vector(1, 0, 0), directions[i]);
-    EXPECT_EQ(orient[i].off, zero);
     const Matrix& m = orient[i];
+    EXPECT_EQ(m, Matrix(Vector(0, 0, 0), axes[i][0], axes[i][1], axes[i][2]));
+    EXPECT_EQ(m * Vector(1, 0, 0), directions[i]);
     EXPECT_EQ(Determinant(m), 1);
     for (const Vector* a : {&m.v1, &m.v2, &m.v3}) EXPECT_EQ(a->GetLength(), 1);
     EXPECT_EQ(Dot(m.v1, m.v2), 0);
@@ -158,6 +213,30 @@ TEST(SharedConstants, OrientNegationsGiveNegativeZeros) {
   EXPECT_TRUE(std::signbit(orient[4].v3.y));
   EXPECT_TRUE(std::signbit(orient[5].v1.y));
   EXPECT_FALSE(std::signbit(orient[0].v1.y));
+}
+
+// ---- The host's registration rules ----------------------------------------------------------
+
+class ProbeCommand : public CommandData {};
+
+TEST(Registration, NullDuplicateAndMissingIcon) {
+  host::setCurrentPluginFolder(TESSARY_PLUGIN_DIR);
+#ifdef API_R12
+  BaseBitmap* noIcon = nullptr;
+#else
+  String noIcon("NoSuchIcon.tif");
+#endif
+  EXPECT_FALSE(RegisterCommandPlugin(5000001, "null", 0, noIcon, "", nullptr));
+  EXPECT_FALSE(RegisterToolPlugin(5000002, "null", 0, noIcon, "", nullptr));
+  ProbeCommand* first = new (std::nothrow) ProbeCommand;
+  ASSERT_TRUE(RegisterCommandPlugin(5000003, "probe", 0, noIcon, "help", first));
+  ProbeCommand* again = new (std::nothrow) ProbeCommand;
+  EXPECT_FALSE(RegisterCommandPlugin(5000003, "probe", 0, noIcon, "help", again));
+  delete again;  // a refused object stays with the caller
+  ASSERT_EQ(host::registeredPlugins().size(), 1u);
+  EXPECT_EQ(host::registeredPlugins()[0].iconWidth, 0);
+  host::unregisterAll();
+  host::setCurrentPluginFolder("");
 }
 
 // ---- c4d_main, action by action, on the built plug-in library ------------------------------
@@ -180,8 +259,12 @@ TEST(Entry, InitialisationNeedsTheVersionAndAFolder) {
   Library lib;
   ASSERT_TRUE(lib.main);
   char folder[] = TESSARY_PLUGIN_DIR;
-  C4D_HostTable old{hostVersion() == 12000 ? 11999 : 10999, "old"};
+  const LONG minimum = hostVersion() == 12000 ? 12000 : 11000;
+  C4D_HostTable old{minimum - 1, "old"};
   EXPECT_EQ(lib(C4DPL_INIT_SYS, &old, folder), -3);
+  C4D_HostTable lowest{minimum, "lowest"};
+  EXPECT_EQ(lib(C4DPL_INIT_SYS, &lowest, folder), 1);
+  EXPECT_EQ(lib(C4DPL_END), 1);
   C4D_HostTable table{hostVersion(), "test"};
   EXPECT_EQ(lib(C4DPL_INIT_SYS, &table, nullptr), -3);
   char empty[] = "";

@@ -80,7 +80,7 @@ TEST_F(UVWObjectMenu, ChoosesTheActiveTagOrTheFirst) {
     SCOPED_TRACE(secondActive);
     PolygonObject* cube = makeCube();
     UVWTag* first = makeUVWTag(6);
-    UVWTag* second = makeUVWTag(6);
+    UVWTag* second = makeUVWTag(6, Real(0.5));
     cube->InsertTag(second);
     cube->InsertTag(first);  // first in the list
     doc->InsertObject(cube, nullptr, nullptr);
@@ -89,7 +89,9 @@ TEST_F(UVWObjectMenu, ChoosesTheActiveTagOrTheFirst) {
     ASSERT_TRUE(run().result);
     BaseTag* tag = objectTag(resultObject());
     ASSERT_TRUE(tag);
-    EXPECT_EQ(tag->GetDataInstance()->GetLink(UVWOBJ_LINK_UVWTAG, doc), secondActive ? second : first);
+    UVWTag* chosen = secondActive ? second : first;
+    EXPECT_EQ(tag->GetDataInstance()->GetLink(UVWOBJ_LINK_UVWTAG, doc), chosen);
+    EXPECT_EQ(resultObject()->GetPointR()[4], uvwEntry(chosen, 1).a);
     doc->SetActiveTag(nullptr);
   }
 }
@@ -118,6 +120,9 @@ TEST_F(UVWObjectMenu, ObjectWithoutUVWTagGetsABoxProjectionFirst) {
   EXPECT_EQ(steps[0].entries[0].node, made->GetSerial());
   EXPECT_EQ(steps[0].entries[1].type, UNDOTYPE_NEW);
   EXPECT_EQ(steps[0].entries[1].node, resultObject()->GetSerial());
+  // Both entries come right after their element joined the document.
+  EXPECT_TRUE(steps[0].entries[0].inDocument);
+  EXPECT_TRUE(steps[0].entries[1].inDocument);
   EXPECT_TRUE(doc->DoUndo());
   EXPECT_EQ(objectCount(doc), 1);
   EXPECT_EQ(tagTypes(op), std::vector<LONG>{Tpolygonselection});
@@ -138,20 +143,42 @@ TEST_F(UVWObjectMenu, BoxProjectionMapsTheBoundingBoxOntoTheUnitCube) {
   BaseObject::Free(bo);
 }
 
+// A tag whose entry count differs from the polygon count, either way.
 TEST_F(UVWObjectMenu, IncompleteTagStopsWithTheConsoleMessage) {
-  PolygonObject* cube = makeCube();
-  cube->InsertTag(makeUVWTag(5));
+  for (LONG entries : {5, 7}) {
+    SCOPED_TRACE(entries);
+    PolygonObject* cube = makeCube();
+    cube->InsertTag(makeUVWTag(entries));
+    doc->InsertObject(cube, nullptr, nullptr);
+    doc->SetActiveObject(cube);
+    host::clearRecords();
+    host::CommandResult r = run();
+    EXPECT_TRUE(r.executed);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(host::consoleLines(), std::vector<std::string>{"Can't create UVW object. UVW tag is incomplete."});
+    EXPECT_EQ(objectCount(doc), 1);
+    EXPECT_EQ(doc->GetActiveObject(), cube);
+    EXPECT_TRUE(host::undoSteps(doc).empty());
+    EXPECT_TRUE(host::drawViewsCalls().empty());
+    BaseObject* op = cube;
+    BaseObject::Free(op);
+  }
+}
+
+// Level 11.5 inserts with the host's name check, level 12 without.
+TEST_F(UVWObjectMenu, InsertionNameCheckPerLevel) {
+  PolygonObject* taken = makeCube("Cube.uvw");
+  doc->InsertObject(taken, nullptr, nullptr);
+  PolygonObject* cube = makeCube("Cube");
+  cube->InsertTag(makeUVWTag(6));
   doc->InsertObject(cube, nullptr, nullptr);
   doc->SetActiveObject(cube);
-  host::clearRecords();
-  host::CommandResult r = run();
-  EXPECT_TRUE(r.executed);
-  EXPECT_FALSE(r.result);
-  EXPECT_EQ(host::consoleLines(), std::vector<std::string>{"Can't create UVW object. UVW tag is incomplete."});
-  EXPECT_EQ(objectCount(doc), 1);
-  EXPECT_EQ(doc->GetActiveObject(), cube);
-  EXPECT_TRUE(host::undoSteps(doc).empty());
-  EXPECT_TRUE(host::drawViewsCalls().empty());
+  ASSERT_TRUE(run().result);
+#ifdef API_R12
+  EXPECT_EQ(resultObject()->GetName(), String("Cube.uvw"));
+#else
+  EXPECT_EQ(resultObject()->GetName(), String("Cube.uvw.1"));
+#endif
 }
 
 TEST_F(UVWObjectMenu, ObjectWithoutPolygonsYieldsAnEmptyTaggedObject) {
@@ -269,14 +296,16 @@ TEST_F(UVWObjectMenu, FailedAllocationsLeaveTheDocumentUntouched) {
   op->InsertTag(SelectionTag::Alloc(Tpolygonselection), tex);
   doc->InsertObject(op, nullptr, nullptr);
   doc->SetActiveObject(op);
-  bool sawFailure = false;
-  for (long skip = 0; skip < 40; ++skip) {
+  bool sawFailure = false, sawSuccess = false;
+  for (long skip = 0; skip < 40 && !sawSuccess; ++skip) {
     doc->SetActiveObject(op);
+    host::clearRecords();
     host::failAllocations(skip, 1);
     host::CommandResult r = run();
     host::failAllocations(0, 0);
     if (r.result) {
-      // It went through: undo it for the next round.
+      // The fault came after the last allocation: every allocation point has been failed once.
+      sawSuccess = true;
       ASSERT_TRUE(doc->DoUndo());
       continue;
     }
@@ -284,8 +313,12 @@ TEST_F(UVWObjectMenu, FailedAllocationsLeaveTheDocumentUntouched) {
     EXPECT_EQ(objectCount(doc), 1) << skip;
     EXPECT_EQ(tagTypes(op), std::vector<LONG>({Ttexture, Tpolygonselection})) << skip;
     EXPECT_EQ(doc->GetActiveObject(), op);
+    EXPECT_TRUE(host::undoSteps(doc).empty()) << skip;
+    EXPECT_TRUE(host::consoleLines().empty()) << skip;
+    EXPECT_TRUE(host::drawViewsCalls().empty()) << skip;
   }
   EXPECT_TRUE(sawFailure);
+  EXPECT_TRUE(sawSuccess);
   doc->SetActiveObject(op);
   EXPECT_TRUE(run().result);
 }

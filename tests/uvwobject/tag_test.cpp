@@ -163,6 +163,11 @@ TEST_F(UVWObjectTag, EvaluationReturnsOk) {
 }
 
 TEST_F(UVWObjectTag, CopiedTagKeepsParametersButNoWeldTable) {
+  // Give the original a table of its own, freed by its destructor when the document goes.
+  const LONG slots = uvw->GetPointCount();
+  data->weldTable = NewMemClear<WeldPoints*>(size_t(slots));
+  ASSERT_TRUE(data->weldTable);
+  data->weldCount = slots;
   bc->SetLong(UVWOBJ_BOUNDS_MODE, 2);
   bc->SetReal(UVWOBJ_WELD_TOLERANCE, Real(3.5));
   BaseTag* copy = tag->GetClone();
@@ -180,6 +185,24 @@ TEST_F(UVWObjectTag, UndoOfTheCommandRemovesTheUVWObject) {
   EXPECT_EQ(objectCount(doc), 1);
   EXPECT_EQ(doc->GetFirstObject(), cube);
   EXPECT_EQ(tagTypes(cube), std::vector<LONG>{Tuvw});
+}
+
+}  // namespace
+
+namespace {
+
+// A tag in no document has no scene to work on: its buttons do nothing.
+TEST_F(UVWObjectTag, ButtonsOfATagOutsideTheDocumentDoNothing) {
+  BaseTag* copy = tag->GetClone();
+  ASSERT_TRUE(copy);
+  uvw->GetPointW()[0] = Vector(Real(0.9), Real(0.9), 0);
+  const UVWStruct before = uvwEntry(cubeTag, 0);
+  host::clearRecords();
+  for (LONG id : {LONG(UVWOBJ_SETUVW), LONG(UVWOBJ_FITUVW), LONG(UVWOBJ_APPLYDEFORMERS)})
+    EXPECT_TRUE(host::pressButton(copy, id));
+  EXPECT_EQ(uvwEntry(cubeTag, 0).a, before.a);
+  EXPECT_TRUE(host::undoSteps(doc).size() <= 1u);  // only the command's own step
+  BaseTag::Free(copy);
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+// Projection engine throughput: each projection type and layout over a 1M-quad mesh, against a
+// plain copy of the same amount of UVW output into the same tag (the memory floor); and one
+// realtime recompute of a 100k-quad object through the tool.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "host.h"
+#include "projection.h"
+#include "uvw.h"
+
+namespace {
+
+// A sphere of rows x cols quads, polygons and points in storage order, so normals face every way.
+PolygonObject* makeSphere(LONG rows, LONG cols) {
+  PolygonObject* op = PolygonObject::Alloc((rows + 1) * cols, rows * cols);
+  if (!op) std::abort();
+  Vector* p = op->GetPointW();
+  const double pi = 3.14159265358979323846;
+  for (LONG r = 0; r <= rows; ++r)
+    for (LONG c = 0; c < cols; ++c) {
+      const double phi = pi * (r + 0.5) / (rows + 1), theta = 2 * pi * c / cols;
+      p[r * cols + c] = Vector(Real(std::sin(phi) * std::cos(theta) * 100), Real(std::cos(phi) * 80),
+                               Real(std::sin(phi) * std::sin(theta) * 60));
+    }
+  CPolygon* q = op->GetPolygonW();
+  for (LONG r = 0; r < rows; ++r)
+    for (LONG c = 0; c < cols; ++c) {
+      const LONG a = r * cols + c, b = r * cols + (c + 1) % cols;
+      q[r * cols + c] = CPolygon(a, a + cols, b + cols, b);
+    }
+  return op;
+}
+
+struct Scene {
+  PolygonObject* op;
+  UVWTag* tag;
+  projection::Mesh mesh;
+  std::vector<UVWStruct> source;  // what the floor copies
+  LONG corners;
+};
+
+Scene& millionQuads() {
+  static Scene s = [] {
+    Scene sc;
+    sc.op = makeSphere(1000, 1000);
+    sc.tag = UVWTag::Alloc(sc.op->GetPolygonCount());
+    if (!sc.tag) std::abort();
+    sc.mesh.polygonCount = sc.op->GetPolygonCount();
+    sc.mesh.polygons = sc.op->GetPolygonR();
+    sc.mesh.points = sc.op->GetPointR();
+    sc.mesh.mp = sc.op->GetMp();
+    sc.source.assign(size_t(sc.mesh.polygonCount), UVWStruct(Vector(1, 2, 0), Vector(3, 4, 0), Vector(5, 6, 0),
+                                                             Vector(7, 8, 0)));
+    sc.corners = 4 * sc.mesh.polygonCount;
+    return sc;
+  }();
+  return s;
+}
+
+// Nanoseconds per corner from the benchmark's own time.
+benchmark::Counter nsPerCorner(LONG corners) {
+  return benchmark::Counter(double(corners) * 1e-9,
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void copyFloor(const Scene& s) {
+  const UVWWriter out(s.tag);
+  const UVWStruct* src = s.source.data();
+  for (LONG i = 0; i < s.mesh.polygonCount; ++i) out.set(i, src[i]);
+}
+
+// The fastest of a few floor copies, measured once per process after a warm-up.
+double floorSeconds() {
+  static const double seconds = [] {
+    Scene& s = millionQuads();
+    copyFloor(s);
+    std::vector<double> t;
+    for (int k = 0; k < 7; ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      copyFloor(s);
+      benchmark::ClobberMemory();
+      t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return *std::min_element(t.begin(), t.end());
+  }();
+  return seconds;
+}
+
+void BM_CopyFloor(benchmark::State& state) {
+  Scene& s = millionQuads();
+  for (auto _ : state) {
+    copyFloor(s);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_corner"] = nsPerCorner(s.corners);
+}
+BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond);
+
+// Args: projection type, layout.
+void BM_Project(benchmark::State& state) {
+  Scene& s = millionQuads();
+  projection::Settings settings;
+  settings.type = LONG(state.range(0));
+  settings.layout = LONG(state.range(1));
+  settings.rad = s.op->GetRad();
+  const Vector r = settings.rad;
+  settings.cylRad = Vector(std::sqrt(r.y * r.y + r.z * r.z), std::sqrt(r.x * r.x + r.z * r.z),
+                           std::sqrt(r.x * r.x + r.y * r.y));
+  const double floor = floorSeconds();
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    projection::projectToTag(settings, s.mesh, s.tag);
+    benchmark::ClobberMemory();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double perRun = total / double(state.iterations());
+  state.counters["ns_per_corner"] = perRun * 1e9 / double(s.corners);
+  state.counters["vs_floor"] = perRun / floor;
+}
+BENCHMARK(BM_Project)
+    ->ArgNames({"type", "layout"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// One realtime recompute of a 100k-quad object, end to end through the tool.
+void BM_RealtimeRecompute(benchmark::State& state) {
+  BaseDocument* doc = BaseDocument::Alloc();
+  host::setActiveDocument(doc);
+  PolygonObject* op = makeSphere(250, 400);
+  op->InsertTag(UVWTag::Alloc(op->GetPolygonCount()));
+  doc->InsertObject(op, nullptr, nullptr);
+  doc->SetActiveObject(op);
+  UVMapTool* tool = new (std::nothrow) UVMapTool;
+  BaseContainer settings;
+  if (!tool || !tool->InitTool(doc, settings, nullptr)) std::abort();
+  settings.SetLong(UVMAPTOOL_PROJECTION, LONG(state.range(0)));
+  settings.SetBool(UVMAPTOOL_REALTIME, true);
+  for (auto _ : state) {
+    tool->updateUVW(true);
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_corner"] = nsPerCorner(4 * op->GetPolygonCount());
+  delete tool;
+  host::setActiveDocument(nullptr);
+  BaseDocument::Free(doc);
+  host::clearRecords();
+}
+BENCHMARK(BM_RealtimeRecompute)->ArgName("type")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,182 @@
+// The UV map tool's projection rules, free of the scene: the tool gathers its settings and the
+// target's geometry, these turn polygon corners into UV coordinates.
+#pragma once
+
+#include <cmath>
+
+#include "c4d.h"
+
+namespace projection {
+
+// a / b, and 0 when b is exactly 0.
+inline Real quotient(Real a, Real b) { return b == 0 ? Real(0) : a / b; }
+
+// A value outside 0 .. count - 1 acts as 0, so nothing indexes a table out of range.
+inline LONG choice(LONG value, LONG count) { return value >= 0 && value < count ? value : 0; }
+
+struct UV {
+  Real u, v;
+};
+
+// Bounding-box half sizes along x', y', z' of the frame of a projection axis (0 to 5).
+Vector frameExtents(const Vector& rad, LONG axis);
+// Radius of the bounding cylinder about a projection axis, from the radii about x, y and z.
+Real capRadius(const Vector& cylRad, LONG axis);
+
+// ---- Where the result goes in UV space ------------------------------------------------------
+struct RegionSettings {
+  LONG region = 0;  // 0 whole square, 1 tile, 2 rectangle
+  LONG tilesU = 1, tilesV = 1, tile = 1;
+  Real left = 0, top = 0, width = 1, height = 1;
+  Real border = 0;
+};
+// mapped false leaves (u, v) as they are.
+struct Region {
+  Bool mapped = false;
+  Real left = 0, top = 0, width = 1, height = 1;
+};
+// Columns and rows below 1 act as 1, the tile number is clamped to the grid.
+Region regionRect(const RegionSettings& s);
+
+// (u, v) as an affine function of a point p: o + x p.x + y p.y + z p.z (u and v side by side, so
+// both are computed at once).
+struct UVForm {
+  UV x, y, z, o;
+  UV at(const Vector& p) const {
+    return UV{o.u + (x.u * p.x + y.u * p.y + z.u * p.z), o.v + (x.v * p.x + y.v * p.y + z.v * p.z)};
+  }
+  // The same form of the point m p, as a form of p.
+  UVForm through(const Matrix& m) const;
+};
+
+// The orientation step (0 to 7; other values leave (u, v)) followed by the region step, one
+// affine map per run.
+class Placement {
+ public:
+  Placement(LONG orientation, const Region& region);
+  UV apply(Real u, Real v) const {
+    const Real s = swap_ ? v : u, t = swap_ ? u : v;
+    return UV{su_ * s + ou_, sv_ * t + ov_};
+  }
+  // The form placed: apply(f.at(p)) as one form of p.
+  UVForm after(const UVForm& f) const;
+
+ private:
+  Bool swap_;
+  Real su_, ou_, sv_, ov_;
+};
+// The orientation step alone.
+UV orientUV(LONG orientation, UV uv);
+
+// ---- Per-polygon rules ----------------------------------------------------------------------
+// Each rule is built once per run; map turns the n (3 or 4) corners p (frame coordinates) of one
+// polygon into uv, given the polygon's turned face normal where needsNormal() says so. Only the
+// normal's direction counts: any length will do, and the zero vector stands for no area.
+//
+// The flat and the cubic rule give every polygon one of a few affine forms, chosen by its normal:
+// form(choose(normal)) maps each of its corners.
+
+class FlatRule {
+ public:
+  FlatRule(LONG layout, const Vector& extents);
+  Bool needsNormal() const { return needsNormal_; }
+  // 0 front (facing along the axis, or no area), 1 back.
+  LONG choose(const Vector& normal) const { return normal.x < 0 ? 1 : 0; }
+  static constexpr LONG kForms = 2;
+  const UVForm& form(LONG side) const { return forms_[side]; }
+  void map(LONG n, const Vector* p, const Vector& normal, UV* uv) const;
+
+ private:
+  UVForm forms_[kForms];
+  Bool needsNormal_;
+};
+
+// The weight of a face axis from its parameter (-1 to 1).
+Real cubicWeight(Real p);
+struct CubicLayout {
+  Real a, b, su, sv;
+};
+CubicLayout cubicLayout(LONG layout, const Vector& extents);
+
+class CubicRule {
+ public:
+  CubicRule(LONG layout, const Vector& extents, Real p1, Real p2, Real p3);
+  Bool needsNormal() const { return true; }
+  // The face: 0 +x', 1 -x', 2 +y', 3 -y', 4 +z', 5 -z'. x' wins ties with y' and z', y' wins
+  // ties with z'; the zero vector gives +x'.
+  LONG choose(const Vector& n) const {
+    const Real gx = std::fabs(n.x) * wx_, gy = std::fabs(n.y) * wy_, gz = std::fabs(n.z) * wz_;
+    if (gx >= gy) return gz > gx ? (n.z < 0 ? 5 : 4) : (n.x < 0 ? 1 : 0);
+    return gz > gy ? (n.z < 0 ? 5 : 4) : (n.y < 0 ? 3 : 2);
+  }
+  LONG face(const Vector& normal) const { return choose(normal); }
+  static constexpr LONG kForms = 6;
+  const UVForm& form(LONG face) const { return forms_[face]; }
+  void map(LONG n, const Vector* p, const Vector& normal, UV* uv) const;
+
+ private:
+  Real wx_, wy_, wz_;
+  UVForm forms_[kForms];
+};
+
+// The angle about the x' axis in turns, with the seam offset, from -0.5 to 0.5.
+Real sideCoordinate(Real y, Real z, Real offset);
+// Keeps a polygon lying across the seam in one piece (pairs with a pole corner are skipped;
+// pole may be null), then moves every negative u up by 1.
+void seamRepair(Real* u, LONG n, Real sum, const Bool* pole);
+
+class SphereRule {
+ public:
+  SphereRule(LONG layout, Real offset) : layout_(layout), offset_(offset) {}
+  Bool needsNormal() const { return false; }
+  void map(LONG n, const Vector* p, const Vector& normal, UV* uv) const;
+
+ private:
+  LONG layout_;
+  Real offset_;
+};
+
+class CylinderRule {
+ public:
+  enum Part { SIDE, TOP, BOTTOM };
+  CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real p3);
+  Bool needsNormal() const { return layout_ != 0; }
+  Part part(const Vector& normal) const;
+  void map(LONG n, const Vector* p, const Vector& normal, UV* uv) const;
+  Real topThreshold() const { return top_; }
+  Real bottomThreshold() const { return bottom_; }
+
+ private:
+  LONG layout_;
+  Real offset_, top_, bottom_, kv_, kc_;
+  UV topCentre_, bottomCentre_;
+};
+
+// ---- A whole run ----------------------------------------------------------------------------
+// The settings of one run; values outside their sets act as 0 (orientation: unchanged).
+struct Settings {
+  LONG type = 0, axis = 0, layout = 0, orientation = 0;
+  Real param1 = 0, param2 = 0, param3 = 0;
+  RegionSettings region;
+  Matrix coord;     // projection matrix in the object frame
+  Vector rotation;  // heading, pitch, bank: turns the normals
+  Vector rad, cylRad;
+};
+
+// The target's geometry. selection null: every polygon.
+struct Mesh {
+  LONG polygonCount = 0;
+  const CPolygon* polygons = nullptr;
+  const Vector* points = nullptr;
+  Vector mp;  // bounding-box centre
+  const BaseSelect* selection = nullptr;
+};
+
+// Tag mode: entry i of the tag for polygon i, up to the tag's end.
+void projectToTag(const Settings& s, const Mesh& mesh, UVWTag* tag);
+// UVW object mode: corner k of polygon i goes to the point of the UVW object's polygon i, k;
+// polygons beyond the UVW object's and point indices beyond its points are skipped.
+void projectToPoints(const Settings& s, const Mesh& mesh, const CPolygon* uvwPolygons, LONG uvwPolygonCount,
+                     Vector* uvwPoints, LONG uvwPointCount);
+
+}  // namespace projection

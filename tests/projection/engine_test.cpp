@@ -1,0 +1,412 @@
+// The projection engine run by the tool: polygon set, frame, orientation and region, and the
+// output into a UVW tag or a UVW object.
+#include <algorithm>
+#include <functional>
+
+#include "projection.h"
+#include "tool_fixture.h"
+
+namespace {
+
+std::vector<UVWStruct> entries(const UVWTag* tag) {
+  std::vector<UVWStruct> out;
+  for (LONG i = 0; i < tag->GetDataCount(); ++i) out.push_back(uvwEntry(tag, i));
+  return out;
+}
+
+void expectSameEntries(const std::vector<UVWStruct>& got, const std::vector<UVWStruct>& want, Real tol = kTol) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    expectNear(got[i].a, want[i].a, tol);
+    expectNear(got[i].b, want[i].b, tol);
+    expectNear(got[i].c, want[i].c, tol);
+    expectNear(got[i].d, want[i].d, tol);
+  }
+}
+
+class Engine : public ToolTest {
+ protected:
+  // The object becomes the tool's target in tag mode.
+  UVWTag* target(PolygonObject* op) {
+    UVWTag* tag = nullptr;
+    object = addMapped(doc, op, &tag);
+    EXPECT_TRUE(activate());
+    return tag;
+  }
+  PolygonObject* object = nullptr;
+};
+
+// A triangle whose corner 0 is the bounding box's upper corner mp + rad and corner 1 its lower.
+PolygonObject* makeWedge() {
+  return makePolygonObject("Wedge", {{3, 4, 3}, {-1, 0, -3}, {1, 2, 0}}, {{0, 1, 2}});
+}
+
+TEST_F(Engine, RealtimeFlag) {
+  UVWTag* tag = target(makeCube());
+  host::clearRecords();
+  tool->updateUVW(true);
+  EXPECT_TRUE(untouched(tag, 0));
+  EXPECT_TRUE(host::messages().empty());
+  tool->updateUVW(false);
+  EXPECT_FALSE(untouched(tag, 0));
+  EXPECT_EQ(host::countMessages(object, MSG_POINTS_CHANGED), 1);
+
+  UVWTag* other = target(makeCube("Other"));
+  settings().SetBool(UVMAPTOOL_REALTIME, true);
+  tool->updateUVW(true);
+  EXPECT_FALSE(untouched(other, 0));
+}
+
+TEST_F(Engine, FlatCornersOnEveryAxis) {
+  UVWTag* tag = target(makeWedge());
+  struct Case {
+    LONG axis;
+    Real u, v;
+  };
+  // Corner mp + rad; rad = (2, 2, 3). Axis -X mirrors u against +X, since its z' is the object's -z.
+  const Case cases[] = {{0, 1, 0}, {1, 0, 0}, {2, 1, 1}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.axis);
+    settings().SetLong(UVMAPTOOL_AXIS, c.axis);
+    apply();
+    UVWStruct e = uvwEntry(tag, 0);
+    expectNear(e.a, Vector(c.u, c.v, 0));
+    expectNear(e.b, Vector(1 - c.u, 1 - c.v, 0));
+    expectNear(e.d, e.c, 0);  // a triangle's fourth slot repeats its third
+  }
+}
+
+TEST_F(Engine, FlatObjectEdgeOnGetsTheCentreLine) {
+  UVWTag* tag = target(makePolygonObject("Flat", {{0, 0, 0}, {2, 0, 0}, {0, 0, 2}}, {{0, 1, 2}}));
+  tool->updateUVW(false);
+  for (const Vector& c : corners(uvwEntry(tag, 0), 3)) {
+    EXPECT_TRUE(std::isfinite(c.x));
+    EXPECT_NEAR(c.y, Real(0.5), kTol);
+  }
+}
+
+TEST_F(Engine, FlatLayoutsSplitFrontAndBack) {
+  UVWTag* tag = target(makeCube());
+  for (LONG layout = 1; layout <= 2; ++layout) {
+    SCOPED_TRACE(layout);
+    settings().SetLong(UVMAPTOOL_LAYOUT, layout);
+    tool->updateUVW(false);
+    for (LONG i = 0; i < 6; ++i) {
+      const CPolygon& p = object->GetPolygonR()[i];
+      const bool front = CalcFaceNormal(object->GetPointR(), p).x >= 0;
+      const LONG index[4] = {p.a, p.b, p.c, p.d};
+      std::vector<Vector> c = corners(uvwEntry(tag, i), 4);
+      for (int k = 0; k < 4; ++k) {
+        const Vector q = object->GetPointR()[index[k]];
+        if (layout == 1) {
+          EXPECT_NEAR(c[size_t(k)].x, front ? Real(0.5) + q.z / 2 : Real(0.5) - q.z / 2, kTol);
+          EXPECT_NEAR(c[size_t(k)].y, (front ? Real(0.25) : Real(0.75)) - q.y / 4, kTol);
+        } else {
+          EXPECT_NEAR(c[size_t(k)].x, front ? Real(0.25) + q.z / 4 : Real(0.75) - q.z / 4, kTol);
+          EXPECT_NEAR(c[size_t(k)].y, Real(0.5) - q.y / 2, kTol);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Engine, CubicLayoutZeroOnACube) {
+  UVWTag* tag = target(makeCube());
+  settings().SetLong(UVMAPTOOL_PROJECTION, PROJECTION_CUBIC);
+  tool->updateUVW(false);
+  // The cells: +-x' lower left, +-y' upper left, +-z' lower right, each a quarter.
+  for (LONG i = 0; i < 6; ++i) {
+    const Vector n = CalcFaceNormal(object->GetPointR(), object->GetPolygonR()[i]);
+    const Real u0 = n.z != 0 ? Real(0.5) : 0, v0 = n.y != 0 ? 0 : Real(0.5);
+    Real lo[2] = {2, 2}, hi[2] = {-2, -2};
+    for (const Vector& c : corners(uvwEntry(tag, i), 4)) {
+      lo[0] = std::min(lo[0], c.x), hi[0] = std::max(hi[0], c.x);
+      lo[1] = std::min(lo[1], c.y), hi[1] = std::max(hi[1], c.y);
+    }
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(lo[0], u0, kTol);
+    EXPECT_NEAR(hi[0], u0 + Real(0.5), kTol);
+    EXPECT_NEAR(lo[1], v0, kTol);
+    EXPECT_NEAR(hi[1], v0 + Real(0.5), kTol);
+  }
+}
+
+// Orientation and region apply to every corner after the projection rule.
+TEST_F(Engine, OrientationAndRegionFollowTheRule) {
+  UVWTag* tag = target(makeCube());
+  settings().SetLong(UVMAPTOOL_PROJECTION, PROJECTION_CUBIC);
+  tool->updateUVW(false);
+  const std::vector<UVWStruct> plain = entries(tag);
+  auto transformed = [&](const std::function<projection::UV(projection::UV)>& f) {
+    std::vector<UVWStruct> out = plain;
+    for (UVWStruct& e : out)
+      for (Vector* c : {&e.a, &e.b, &e.c, &e.d}) {
+        projection::UV r = f(projection::UV{c->x, c->y});
+        *c = Vector(r.u, r.v, 0);
+      }
+    return out;
+  };
+  for (LONG o = 0; o <= 9; ++o) {
+    SCOPED_TRACE(o);
+    settings().SetLong(UVMAPTOOL_ORIENTATION, o);
+    tool->updateUVW(false);
+    expectSameEntries(entries(tag), transformed([o](projection::UV uv) { return projection::orientUV(o, uv); }));
+  }
+  settings().SetLong(UVMAPTOOL_ORIENTATION, 0);
+  settings().SetLong(UVMAPTOOL_REGION, REGION_TILE);
+  settings().SetLong(UVMAPTOOL_TILES_U, 4);
+  settings().SetLong(UVMAPTOOL_TILES_V, 2);
+  settings().SetLong(UVMAPTOOL_TILE, 6);
+  tool->updateUVW(false);
+  expectSameEntries(entries(tag), transformed([](projection::UV uv) {
+                      return projection::UV{Real(0.25) * uv.u + Real(0.25), Real(0.5) * uv.v + Real(0.5)};
+                    }));
+  settings().SetLong(UVMAPTOOL_REGION, REGION_WHOLE);
+  settings().SetReal(UVMAPTOOL_BORDER, Real(0.1));
+  tool->updateUVW(false);
+  expectSameEntries(entries(tag), transformed([](projection::UV uv) {
+                      return projection::UV{Real(0.9) * uv.u + Real(0.05), Real(0.9) * uv.v + Real(0.05)};
+                    }));
+  settings().SetReal(UVMAPTOOL_BORDER, 0);
+  settings().SetLong(UVMAPTOOL_REGION, REGION_RECT);
+  settings().SetReal(UVMAPTOOL_RECT_U, Real(0.5));
+  settings().SetReal(UVMAPTOOL_RECT_V, Real(0.25));
+  settings().SetReal(UVMAPTOOL_RECT_WIDTH, Real(0.25));
+  settings().SetReal(UVMAPTOOL_RECT_HEIGHT, 2);
+  tool->updateUVW(false);
+  expectSameEntries(entries(tag), transformed([](projection::UV uv) {
+                      return projection::UV{Real(0.25) * uv.u + Real(0.5), 2 * uv.v + Real(0.25)};
+                    }));
+}
+
+TEST_F(Engine, GizmoMovesTheProjectionAndASingularOneActsAsDefault) {
+  UVWTag* tag = target(makeWedge());
+  tool->updateUVW(false);
+  const std::vector<UVWStruct> plain = entries(tag);
+  // Moved by rad.z along z: the upper corner lands in the middle of u.
+  settings().SetVector(UVMAPTOOL_POSITION, Vector(0, 0, 3));
+  apply();
+  EXPECT_NEAR(uvwEntry(tag, 0).a.x, Real(0.5), kTol);
+  // Twice the size halves the spread.
+  settings().SetVector(UVMAPTOOL_POSITION, zero);
+  settings().SetVector(UVMAPTOOL_SIZE, Vector(2, 2, 2));
+  apply();
+  expectNear(uvwEntry(tag, 0).a, Vector(Real(0.75), Real(0.25), 0));
+  // A zero size component: as if position, rotation and size were at their defaults.
+  settings().SetVector(UVMAPTOOL_POSITION, Vector(5, 6, 7));
+  settings().SetVector(UVMAPTOOL_ROTATION, Vector(Real(0.5), Real(0.2), 0));
+  settings().SetVector(UVMAPTOOL_SIZE, Vector(1, 0, 1));
+  apply();
+  expectSameEntries(entries(tag), plain);
+}
+
+TEST_F(Engine, TagModeWritesWZeroAndTellsTheTarget) {
+  PolygonObject* op = makePolygonObject("Mix", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}, {2, 0, 1}},
+                                        {{0, 1, 2}, {1, 4, 2, 3}});
+  UVWTag* tag = target(op);
+  for (LONG type = 0; type < 4; ++type) {
+    SCOPED_TRACE(type);
+    settings().SetLong(UVMAPTOOL_PROJECTION, type);
+    host::clearRecords();
+    tool->updateUVW(false);
+    for (LONG i = 0; i < 2; ++i)
+      for (const Vector& c : corners(uvwEntry(tag, i), 4)) EXPECT_EQ(c.z, Real(0));
+    EXPECT_EQ(host::countMessages(op, MSG_POINTS_CHANGED), 1);
+    EXPECT_EQ(host::messages().size(), 1u);
+  }
+}
+
+TEST_F(Engine, OnlySelectedPolygons) {
+  UVWTag* tag = target(makeGrid("Grid", 10, 1));
+  settings().SetBool(UVMAPTOOL_SELECTED, true);
+  BaseSelect* sel = object->GetPolygonS();
+  sel->SelectRange(2, 3);
+  sel->Select(7);
+  sel->Select(50);  // beyond the polygons: skipped
+  tool->updateUVW(false);
+  for (LONG i = 0; i < 10; ++i) EXPECT_EQ(untouched(tag, i), i != 2 && i != 3 && i != 7) << i;
+  // Nothing selected: every polygon.
+  sel->DeselectAll();
+  tool->updateUVW(false);
+  for (LONG i = 0; i < 10; ++i) EXPECT_FALSE(untouched(tag, i)) << i;
+}
+
+TEST_F(Engine, ShortTagIsWrittenUpToItsEnd) {
+  PolygonObject* cube = makeCube();
+  UVWTag* tag = makeUVWTag(3);
+  cube->InsertTag(tag);
+  doc->InsertObject(cube, nullptr, nullptr);
+  doc->SetActiveObject(cube);
+  ASSERT_TRUE(activate());
+  tool->updateUVW(false);
+  for (LONG i = 0; i < 3; ++i) EXPECT_FALSE(untouched(tag, i)) << i;
+  EXPECT_EQ(tag->GetDataCount(), 3);
+}
+
+// Settings outside their sets act as the first value; nothing breaks.
+TEST_F(Engine, SettingsOutsideTheirSets) {
+  UVWTag* tag = target(makeWedge());
+  tool->updateUVW(false);
+  const std::vector<UVWStruct> plain = entries(tag);
+  struct Case {
+    LONG id, value;
+  };
+  const Case cases[] = {{UVMAPTOOL_AXIS, 6},       {UVMAPTOOL_AXIS, -1},      {UVMAPTOOL_PROJECTION, 9},
+                        {UVMAPTOOL_PROJECTION, -2}, {UVMAPTOOL_LAYOUT, 3},     {UVMAPTOOL_REGION, 5},
+                        {UVMAPTOOL_ORIENTATION, 12}, {UVMAPTOOL_ORIENTATION, -3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " = " << c.value);
+    settings().SetLong(c.id, c.value);
+    tool->updateUVW(false);
+    expectSameEntries(entries(tag), plain, 0);
+    settings().SetLong(c.id, 0);
+  }
+  // A grid of no columns is one tile; a tile past the grid is its last.
+  settings().SetLong(UVMAPTOOL_REGION, REGION_TILE);
+  settings().SetLong(UVMAPTOOL_TILES_U, 0);
+  settings().SetLong(UVMAPTOOL_TILES_V, -4);
+  settings().SetLong(UVMAPTOOL_TILE, 9);
+  tool->updateUVW(false);
+  expectSameEntries(entries(tag), plain);
+  // Every type and layout on every axis gives finite coordinates on a flat object.
+  UVWTag* flat = target(makePolygonObject("Flat", {{0, 0, 0}, {2, 0, 0}, {0, 0, 2}, {2, 0, 2}}, {{0, 1, 3, 2}}));
+  for (LONG type = 0; type < 4; ++type)
+    for (LONG layout = 0; layout < 3; ++layout)
+      for (LONG axis = 0; axis < 6; ++axis) {
+        settings().SetLong(UVMAPTOOL_PROJECTION, type);
+        settings().SetLong(UVMAPTOOL_LAYOUT, layout);
+        settings().SetLong(UVMAPTOOL_AXIS, axis);
+        tool->updateUVW(false);
+        for (const Vector& c : corners(uvwEntry(flat, 0), 4))
+          EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y)) << type << " " << layout << " " << axis;
+      }
+}
+
+TEST_F(Engine, SphereAndCylinderThroughTheTool) {
+  // The sphere's pole triangle around mp = 0.
+  UVWTag* tag = target(makePolygonObject("Pole", {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}, {-1, 1, 1}}, {{0, 1, 2}}));
+  settings().SetLong(UVMAPTOOL_PROJECTION, PROJECTION_SPHERICAL);
+  const Real poleU[3] = {0, Real(0.375), Real(0.5)};
+  for (LONG layout = 0; layout < 3; ++layout) {
+    SCOPED_TRACE(layout);
+    settings().SetLong(UVMAPTOOL_LAYOUT, layout);
+    tool->updateUVW(false);
+    UVWStruct e = uvwEntry(tag, 0);
+    expectNear(e.a, Vector(poleU[layout], 0, 0));
+    expectNear(e.b, Vector(Real(0.25), Real(0.5), 0));
+    expectNear(e.c, Vector(Real(0.5), Real(0.5), 0));
+  }
+  // The cylinder's side at x' = ex keeps a seam quad in one piece.
+  tag = target(makePolygonObject("Top", {{2, 1, 1}, {2, -1, 1}, {2, -1, -1}, {2, 1, -1}, {-2, 0, 0}}, {{0, 1, 2, 3}}));
+  settings().SetLong(UVMAPTOOL_PROJECTION, PROJECTION_CYLINDRICAL);
+  tool->updateUVW(false);
+  UVWStruct e = uvwEntry(tag, 0);
+  expectNear(e.a, Vector(Real(-0.125), 0, 0));
+  expectNear(e.b, Vector(Real(-0.375), 0, 0));
+  expectNear(e.c, Vector(Real(0.375), 0, 0));
+  expectNear(e.d, Vector(Real(0.125), 0, 0));
+}
+
+// ---- UVW object mode ---------------------------------------------------------------------------
+
+class UVWObjectEngine : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    build();
+  }
+  // A fresh source and UVW object in the document, the tool in UVW object mode on them.
+  void build() {
+    // A triangle then a quad: the UVW object has the polygons (0, 1, 2, 2) and (3, 4, 5, 6).
+    source = makePolygonObject("Mix", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}, {2, 0, 1}},
+                               {{0, 1, 2}, {1, 4, 2, 3}});
+    addMapped(doc, source, &sourceTag);
+    ASSERT_TRUE(host::runCommand(ID_UVWOBJMENU, doc).result);
+    uvw = static_cast<PolygonObject*>(doc->GetActiveObject());
+    ASSERT_TRUE(activate());
+    ASSERT_EQ(tool->target, source);
+    before.assign(uvw->GetPointR(), uvw->GetPointR() + uvw->GetPointCount());
+    host::clearRecords();
+  }
+  PolygonObject* source = nullptr;
+  UVWTag* sourceTag = nullptr;
+  PolygonObject* uvw = nullptr;
+  std::vector<Vector> before;
+};
+
+TEST_F(UVWObjectEngine, PointsGetWhatTheTagWouldGet) {
+  for (LONG type = 0; type < 4; ++type) {
+    SCOPED_TRACE(type);
+    settings().SetLong(UVMAPTOOL_PROJECTION, type);
+    settings().SetLong(UVMAPTOOL_LAYOUT, 1);
+    host::clearRecords();
+    ASSERT_TRUE(tool->checkOK(doc));
+    const std::vector<UVWStruct> tagBefore = entries(sourceTag);
+    tool->updateUVW(false);
+    EXPECT_EQ(host::countMessages(uvw, MSG_POINTS_CHANGED), 1);
+    EXPECT_EQ(host::countMessages(source, MSG_POINTS_CHANGED), 0);
+    expectSameEntries(entries(sourceTag), tagBefore, 0);
+    std::vector<Vector> points(uvw->GetPointR(), uvw->GetPointR() + 7);
+
+    // The same settings in tag mode on the source.
+    ASSERT_TRUE(tool->initTool(doc));
+    ASSERT_EQ(tool->uvwTag, sourceTag);
+    tool->updateUVW(false);
+    std::vector<Vector> want = corners(uvwEntry(sourceTag, 0), 3);
+    for (const Vector& c : corners(uvwEntry(sourceTag, 1), 4)) want.push_back(c);
+    for (size_t k = 0; k < 7; ++k) expectNear(points[k], want[k], 0);
+
+    // Back to the UVW object for the next round.
+    doc->SetActiveObject(uvw);
+    ASSERT_TRUE(tool->checkOK(doc));
+    ASSERT_EQ(tool->uvwTag, nullptr);
+  }
+}
+
+TEST_F(UVWObjectEngine, ChangedUVWObjectGetsNothingOrOnlyItsOwnPoints) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  // Each case leaves the scene broken in one way; checkOK still finds the source active.
+  const Case cases[] = {
+      {"fewer polygons", [&] { uvw->ResizeObject(uvw->GetPointCount(), 1); }},
+      {"empty link", [&] { settings().SetLink(UVMAPTOOL_UVWOBJECT, nullptr); }},
+      {"not a polygon object",
+       [&] {
+         BaseObject* null = BaseObject::Alloc(Onull);
+         doc->InsertObject(null, nullptr, nullptr);
+         settings().SetLink(UVMAPTOOL_UVWOBJECT, null);
+       }},
+      {"deleted", [&] {
+         BaseObject* op = uvw;
+         BaseObject::Free(op);
+         before.clear();
+       }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build();
+    c.change();
+    host::clearRecords();
+    ASSERT_TRUE(tool->checkOK(doc));
+    tool->updateUVW(false);
+    EXPECT_TRUE(host::messages().empty());
+    if (!before.empty()) {
+      EXPECT_TRUE(std::equal(before.begin(), before.begin() + uvw->GetPointCount(), uvw->GetPointR()));
+    }
+    EXPECT_TRUE(untouched(sourceTag, 0));
+  }
+  // Point indices beyond the points are skipped, the others written.
+  build();
+  uvw->GetPolygonW()[1].b = 1000;
+  uvw->GetPolygonW()[1].c = -1;
+  tool->updateUVW(false);
+  EXPECT_EQ(host::countMessages(uvw, MSG_POINTS_CHANGED), 1);
+  EXPECT_NE(uvw->GetPointR()[3], before[3]);
+  EXPECT_EQ(uvw->GetPointR()[4], before[4]);
+  EXPECT_EQ(uvw->GetPointR()[5], before[5]);
+  EXPECT_NE(uvw->GetPointR()[6], before[6]);
+}
+
+}  // namespace

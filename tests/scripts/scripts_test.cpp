@@ -1,0 +1,518 @@
+// End to end: the level's host program runs scripts (the examples, the demo, bad inputs) on real
+// meshes, and what it saves is read back and checked.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "c4d_types.h"
+#include "mesh_io.h"
+
+namespace fs = std::filesystem;
+using host::MeshData;
+
+namespace {
+
+const std::string kSource = TESSARY_SOURCE_DIR;
+const std::string kProgram = TESSARY_HOST_PROGRAM;
+const std::string kCrate = kSource + "/examples/data/crate.obj";
+const std::string kAssimp = "/usr/share/assimp/models/";
+#ifdef API_R12
+const std::string kLevel = "12";
+const double kTol = 1e-12;
+#else
+const std::string kLevel = "115";
+const double kTol = 1e-6;
+#endif
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string shellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+MeshData loadMesh(const fs::path& path) {
+  MeshData mesh;
+  std::string error;
+  EXPECT_TRUE(host::readObj(path.string(), mesh, error)) << error;
+  return mesh;
+}
+
+// Regular files below dir (none when it does not exist).
+std::vector<fs::path> filesIn(const fs::path& dir) {
+  std::vector<fs::path> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A folder of this process's own, so both levels can run side by side.
+class Scripts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+      if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    dir_ = fs::temp_directory_path() / ("tessary_scripts_" + std::to_string(getpid()) + "_" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path out() const { return dir_ / "out"; }
+
+  std::string script(const std::string& text, const std::string& name = "test.script") const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+    return (dir_ / name).string();
+  }
+
+  // Runs the program in the test's folder with the given arguments.
+  Result run(const std::vector<std::string>& args) const {
+    std::string cmd = "cd " + shellQuote(dir_.string()) + " && " + shellQuote(kProgram);
+    for (const std::string& a : args) cmd += " " + shellQuote(a);
+    cmd += " >" + shellQuote((dir_ / "stdout.txt").string()) + " 2>" + shellQuote((dir_ / "stderr.txt").string());
+    Result r;
+    int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readFile(dir_ / "stdout.txt");
+    r.err = readFile(dir_ / "stderr.txt");
+    return r;
+  }
+  Result runScript(const std::string& text) const { return run({"-o", out().string(), script(text)}); }
+
+  fs::path dir_;
+};
+
+bool finite(const MeshData& m) {
+  for (const auto& p : m.points)
+    for (double c : p)
+      if (!std::isfinite(c)) return false;
+  for (const auto& e : m.uvs)
+    for (const host::MeshUVW& t : e)
+      if (!std::isfinite(t.u) || !std::isfinite(t.v) || !std::isfinite(t.w)) return false;
+  return true;
+}
+
+void expectUVsWithin(const MeshData& m, double lo, double hi, const std::string& what) {
+  ASSERT_TRUE(m.hasUVs) << what;
+  for (size_t i = 0; i < m.uvs.size(); ++i)
+    for (int k = 0; k < (m.polygons[i].c == m.polygons[i].d ? 3 : 4); ++k) {
+      const host::MeshUVW& t = m.uvs[i][size_t(k)];
+      ASSERT_TRUE(t.u >= lo && t.u <= hi && t.v >= lo && t.v <= hi && t.w >= lo && t.w <= hi)
+          << what << " polygon " << i << " corner " << k << ": " << t.u << " " << t.v << " " << t.w;
+    }
+}
+
+// The written-back round trip: point n(i) + k of the UVW object is corner k of source polygon
+// i's UVs, in both the source's UVW tag and the copy on the UVW object.
+void expectLayoutMatches(const MeshData& source, const MeshData& uvw) {
+  ASSERT_TRUE(source.hasUVs);
+  ASSERT_TRUE(uvw.hasUVs);
+  ASSERT_EQ(source.polygons.size(), uvw.polygons.size());
+  size_t n = 0;
+  for (size_t i = 0; i < source.polygons.size(); ++i) {
+    const int corners = source.polygons[i].c == source.polygons[i].d ? 3 : 4;
+    for (int k = 0; k < corners; ++k) {
+      ASSERT_LT(n + size_t(k), uvw.points.size());
+      const auto& p = uvw.points[n + size_t(k)];
+      const host::MeshUVW& s = source.uvs[i][size_t(k)];
+      const host::MeshUVW& c = uvw.uvs[i][size_t(k)];
+      EXPECT_NEAR(p[0], s.u, kTol) << "polygon " << i << " corner " << k;
+      EXPECT_NEAR(p[1], s.v, kTol) << "polygon " << i << " corner " << k;
+      EXPECT_NEAR(p[2], s.w, kTol) << "polygon " << i << " corner " << k;
+      EXPECT_NEAR(c.u, s.u, kTol) << "copy, polygon " << i << " corner " << k;
+      EXPECT_NEAR(c.v, s.v, kTol) << "copy, polygon " << i << " corner " << k;
+    }
+    n += size_t(corners);
+  }
+  EXPECT_EQ(n, uvw.points.size());
+}
+
+size_t corner(const host::MeshPolygon& p, size_t k) { return size_t(k == 0 ? p.a : k == 1 ? p.b : k == 2 ? p.c : p.d); }
+
+// ---- The example scripts ---------------------------------------------------------------------
+
+std::vector<std::string> exampleScripts() {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(kSource + "/examples"))
+    if (e.path().extension() == ".script") out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// One test over the folder, so an example added later is run without rebuilding the tests.
+TEST_F(Scripts, EveryExampleRunsAndWritesSoundMeshes) {
+  std::vector<std::string> examples = exampleScripts();
+  ASSERT_FALSE(examples.empty());
+  for (const std::string& example : examples) {
+    SCOPED_TRACE(example);
+    const fs::path folder = dir_ / fs::path(example).stem();
+    Result r = run({"-o", folder.string(), example});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    std::vector<fs::path> files = filesIn(folder);
+    EXPECT_FALSE(files.empty()) << "an example writes its outputs to the output folder";
+    for (const fs::path& f : files) {
+      EXPECT_NE(f.extension(), ".tmp") << f;
+      EXPECT_NE(r.out.find(f.string()), std::string::npos) << f << " is not reported";
+      EXPECT_GT(fs::file_size(f), 0u) << f;
+      if (f.extension() != ".obj") continue;
+      MeshData m = loadMesh(f);
+      EXPECT_FALSE(m.polygons.empty()) << f;
+      EXPECT_TRUE(finite(m)) << f;
+    }
+  }
+}
+
+TEST_F(Scripts, UVWObjectExampleWritesBackWhatItMoved) {
+  Result r = run({"-o", out().string(), kSource + "/examples/uvw_object.script"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  MeshData crate = loadMesh(out() / "uvw_object-crate.obj");
+  MeshData crateUVW = loadMesh(out() / "uvw_object-crate-uvw.obj");
+  MeshData wedgeUVW = loadMesh(out() / "uvw_object-wedge-uvw.obj");
+  EXPECT_EQ(crate.points.size(), 8u);
+  ASSERT_EQ(crate.polygons.size(), 6u);
+  EXPECT_EQ(crateUVW.points.size(), 24u);
+  EXPECT_EQ(wedgeUVW.points.size(), 18u);
+  EXPECT_EQ(wedgeUVW.polygons.size(), 5u);
+  expectUVsWithin(crate, 0, 1, "crate");
+  expectUVsWithin(wedgeUVW, 0, 1, "wedge");
+  expectLayoutMatches(crate, crateUVW);
+  // The moved corner and the lid, as the script left them.
+  EXPECT_NEAR(crate.uvs[0][0].u, 0.75, kTol);
+  EXPECT_NEAR(crate.uvs[4][0].v, 0.3125, kTol);
+  // Groups and materials came across the import and go out again.
+  ASSERT_EQ(crate.selections.size(), 2u);
+  EXPECT_EQ(crate.selections[0].name, "walls");
+  EXPECT_EQ(crate.selections[0].polygons, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(crate.selections[1].name, "lid");
+  ASSERT_EQ(crate.materials.size(), 2u);
+  EXPECT_EQ(crate.materials[0].name, "wood");
+  EXPECT_EQ(crate.materials[0].restriction, "walls");
+}
+
+// ---- The demo ------------------------------------------------------------------------------
+
+TEST_F(Scripts, DemoRunsWithoutAScriptAndNamesItsOutputs) {
+  Result r = run({});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const fs::path folder = dir_ / "tessary-output";
+  const fs::path crateFile = folder / ("demo-crate-" + kLevel + ".obj");
+  const fs::path uvwFile = folder / ("demo-crate-uvw-" + kLevel + ".obj");
+  EXPECT_EQ(filesIn(folder), (std::vector<fs::path>{crateFile, uvwFile}));
+  EXPECT_NE(r.out.find(crateFile.string()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(uvwFile.string()), std::string::npos) << r.out;
+
+  MeshData original = loadMesh(kCrate);
+  MeshData crate = loadMesh(crateFile);
+  MeshData uvw = loadMesh(uvwFile);
+  EXPECT_EQ(crate.points, original.points);
+  ASSERT_EQ(crate.polygons.size(), 6u);
+  ASSERT_EQ(uvw.points.size(), 24u);
+  EXPECT_TRUE(finite(crate) && finite(uvw));
+  expectUVsWithin(crate, 0, 1, "demo crate");
+  // Point 0 of the UVW object moved by (0.125, -0.0625); everything else kept its UV.
+  EXPECT_NEAR(uvw.points[0][0], original.uvs[0][0].u + 0.125, kTol);
+  EXPECT_NEAR(uvw.points[0][1], original.uvs[0][0].v - 0.0625, kTol);
+  expectLayoutMatches(crate, uvw);
+  for (size_t i = 0; i < 6; ++i)
+    for (size_t k = 0; k < 4; ++k) {
+      if (i == 0 && k == 0) continue;
+      EXPECT_NEAR(crate.uvs[i][k].u, original.uvs[i][k].u, kTol);
+      EXPECT_NEAR(crate.uvs[i][k].v, original.uvs[i][k].v, kTol);
+    }
+}
+
+// ---- Bad inputs ------------------------------------------------------------------------------
+
+struct BadCase {
+  std::string name;
+  std::string text;  // the script; each ends by saving, which must never happen
+  int line;
+  std::string reason;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kLoad = "load \"" + kCrate + "\"\n";
+const std::string kBuild = kLoad + "command \"UVW Object\"\n";
+const std::string kSave = "save Crate after.obj\n";
+
+std::vector<BadCase> badCases() {
+  std::vector<BadCase> cases = {
+      {"UnterminatedQuote", "load \"crate.obj\n" + kSave, 1, "unterminated quoted word"},
+      {"UnknownEscape", kLoad + "echo \"a\\tb\"\n" + kSave, 2, "unknown escape \\t"},
+      {"StrayQuote", kLoad + "echo a\"b\"\n" + kSave, 2, "stray quote"},
+      {"UnknownAction", kLoad + "lod crate.obj\n" + kSave, 2, "unknown action 'lod'; closest: load"},
+      {"UnknownExpectation", kLoad + "expect pionts Crate 8\n" + kSave, 2,
+       "unknown action 'expect pionts'; closest: expect points"},
+      {"ExtraWord", kLoad + "evaluate now\n" + kSave, 2, "unexpected word 'now'"},
+      {"MissingMesh", "load missing.obj\n" + kSave, 1, "missing.obj: cannot open file"},
+      {"UnknownObject", kLoad + "activate Nope\n" + kSave, 2, "no object named 'Nope' (objects: Crate)"},
+      {"UnknownTag", kBuild + "press Crate.uvw nosuch UVWOBJ_SETUVW\n" + kSave, 3, "has no tag 'nosuch'"},
+      {"UnknownParameter", kBuild + "set Crate.uvw uvwobject UVWOBJ_AUTOUPDATES off\n" + kSave, 3,
+       "has no parameter 'UVWOBJ_AUTOUPDATES' in its description TuvwObj; closest: UVWOBJ_AUTOUPDATE"},
+      {"UnknownCommand", kLoad + "command \"UVW Objects\"\n" + kSave, 2, "no command 'UVW Objects'"},
+      {"NotAButton", kBuild + "press Crate.uvw uvwobject UVWOBJ_AUTOUPDATE\n" + kSave, 3, "not a button"},
+      {"BadBool", kBuild + "set Crate.uvw uvwobject UVWOBJ_AUTOUPDATE maybe\n" + kSave, 3, "'maybe' is not on/off"},
+      {"BadCycleValue", kBuild + "set Crate.uvw uvwobject UVWOBJ_BOUNDS_MODE 7\n" + kSave, 3,
+       "'7' is not a value of UVWOBJ_BOUNDS_MODE"},
+      {"LinkOfWrongType", kBuild + "set Crate.uvw uvwobject UVWOBJ_LINK_UVWTAG Crate\n" + kSave, 3,
+       "does not accept 'Crate'"},
+      {"DisabledParameter",
+       kBuild + "set Crate.uvw uvwobject UVWOBJ_ARRANGE_MODE 2\nset Crate.uvw uvwobject UVWOBJ_ARRANGE_COUNT 1\n" + kSave,
+       4, "UVWOBJ_ARRANGE_COUNT (2047) is disabled"},
+      {"IndexOutOfRange", kLoad + "select Crate points 2-8\n" + kSave, 2, "point index 8 out of range 0-7"},
+      {"NothingToUndo", "undo\n" + kSave, 1, "nothing to undo"},
+      {"FailedExpectation", kLoad + "expect points Crate 9\n" + kSave, 2, "expected 9 points on 'Crate', found 8"},
+      {"SaveOntoAFolder", kLoad + "save Crate taken\n", 2, "cannot write"},
+  };
+  const std::pair<std::string, std::string> meshes[] = {
+      {kSource + "/tests/data/bad/bad_number.obj", ":7: malformed number '1.5x'"},
+      {kSource + "/tests/data/bad/index_range.obj", ":7: point index out of range"},
+      {kSource + "/tests/data/bad/two_corners.obj", ":7: face with 2 corners"},
+      {kAssimp + "invalid/malformed.obj", ":23: point index out of range"},
+      {kAssimp + "invalid/malformed2.obj", ":23: face with 0 corners"},
+      {kAssimp + "invalid/empty.obj", ": the file holds no points"},
+  };
+  for (const auto& [file, reason] : meshes)
+    cases.push_back({"Malformed_" + fs::path(file).stem().string(), "load \"" + file + "\"\n" + kSave, 1,
+                     "cannot load the mesh: " + file + reason});
+  return cases;
+}
+
+class BadInput : public Scripts, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadInput, StopsWithFileLineAndReasonAndWritesNothing) {
+  const BadCase& c = GetParam();
+  fs::create_directories(out() / "taken");
+  const std::string path = script(c.text, "bad.script");
+  Result r = run({"-o", out().string(), path});
+  EXPECT_NE(r.code, 0);
+  const std::string prefix = path + ":" + std::to_string(c.line) + ": ";
+  const size_t at = r.err.find(prefix);
+  ASSERT_NE(at, std::string::npos) << "wanted " << prefix << "\ngot: " << r.err;
+  const std::string reason = r.err.substr(at + prefix.size(), r.err.find('\n', at) - at - prefix.size());
+  EXPECT_NE(reason.find(c.reason), std::string::npos) << "wanted: " << c.reason << "\ngot: " << reason;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(filesIn(out()), std::vector<fs::path>{}) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, BadInput, ::testing::ValuesIn(badCases()),
+                         [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+TEST_F(Scripts, ProgramRefusesMissingScriptsOtherFilesAndBadOptions) {
+  Result missing = run({dir_.string() + "/none.script"});
+  EXPECT_NE(missing.code, 0);
+  EXPECT_NE(missing.err.find("none.script: cannot open the script"), std::string::npos) << missing.err;
+  Result other = run({kCrate});
+  EXPECT_NE(other.code, 0);
+  EXPECT_NE(other.err.find("ends in .script"), std::string::npos) << other.err;
+  Result option = run({"-x"});
+  EXPECT_NE(option.code, 0);
+  EXPECT_NE(option.err.find("usage:"), std::string::npos) << option.err;
+  EXPECT_FALSE(fs::exists(dir_ / "tessary-output"));
+}
+
+TEST_F(Scripts, DocumentationDescribesEveryAction) {
+  Result r = run({"-h"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string doc = readFile(kSource + "/docs/scripts.md");
+  std::istringstream lines(r.out.substr(r.out.find("script actions:")));
+  std::string line;
+  int actions = 0;
+  while (std::getline(lines, line)) {
+    // Usage lines are indented by two blanks, their help lines by six.
+    if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
+    ++actions;
+    EXPECT_NE(doc.find("`" + line.substr(2) + "`"), std::string::npos) << line.substr(2) << " is not in docs/scripts.md";
+  }
+  EXPECT_GT(actions, 0);
+}
+
+// ---- Good scripts whose own expectations check the actions ---------------------------------------
+
+struct GoodCase {
+  const char* name;
+  std::string text;
+};
+
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kData = kSource + "/tests/data/";
+
+const GoodCase kGood[] = {
+    {"ImportMakesTagsOfGroupsAndMaterials",
+     "load \"" + kData + "groups.obj\"\n"
+     "expect tags groups texture texture polyselection polyselection\n"
+     "expect parameter groups texture:0 1010 red\n"
+     "expect parameter groups texture:0 1006 top\n"
+     "expect parameter groups red 1006 top\n"
+     "expect parameter groups blue 1006 sides\n"
+     "expect active groups\n"},
+    {"TriangleThenQuadLayout",
+     "load \"" + kData + "mixed.obj\" Mixed\n"
+     "command 1018925\n"
+     "expect command true\n"
+     "expect points Mixed.uvw 7\n"
+     "expect polygons Mixed.uvw 2\n"
+     "expect point Mixed.uvw 3 1 1 0\n"
+     "expect uv Mixed uvw 1 a 1 1 0\n"},
+    {"SelectAndHideEveryKind",
+     kLoad +
+         "select Crate points 0 2-3\nexpect selected Crate points 0 2 3\n"
+         "select Crate edges 4-7 23\nexpect selected Crate edges 4-7 23\n"
+         "hide Crate polygons 5\nexpect hidden Crate polygons 5\n"
+         "select Crate polygons all\nexpect selected Crate polygons 0-5\n"
+         "select Crate points none\nexpect selected Crate points none\n"},
+    {"MoveSetAndUndo",
+     kLoad +
+         "select Crate points 6\nmove Crate 1 0 0\nexpect point Crate 6 2 1 1\n"
+         "set-point Crate 0 5 5 5\nexpect point Crate 0 5 5 5\n"
+         "undo\nexpect point Crate 0 -1 -1 -1\nundo 2\nexpect point Crate 6 1 1 1\nexpect selected Crate points none\n"},
+    {"AddPointAndPolygonGrowTheUVWTag",
+     kLoad +
+         "add-point Crate 0 3 0\nexpect points Crate 9\n"
+         "add-polygon Crate 8 3 2\nexpect polygons Crate 7\n"
+         "expect uv Crate uvw 6 a 0 0 0\n"
+         "expect uv Crate uvw 5 a 0.25 0.875 0\n"
+         "undo\nexpect polygons Crate 6\n"},
+    {"DeletePolygonsKeepsTheUVWTagInStep",
+     kLoad +
+         "delete-polygons Crate 0\nexpect polygons Crate 5\nexpect points Crate 8\n"
+         "expect uv Crate uvw 0 a 0.5 0.625 0\n"
+         "command \"UVW Object\"\nexpect command true\nexpect points Crate.uvw 20\n"
+         "undo 2\nexpect polygons Crate 6\nexpect uv Crate uvw 0 a 0.25 0.625 0\n"},
+    {"DeletePointsTakesTheirPolygons",
+     kLoad + "delete-points Crate 0\nexpect points Crate 7\nexpect polygons Crate 3\n"
+             "expect uv Crate uvw 0 a 0.25 0.625 0\nexpect uv Crate uvw 2 a 0.25 0.375 0\n"},
+    {"UnusedPointsGoWithTheirOnlyPolygon",
+     "load \"" + kData + "mixed.obj\"\ndelete-polygons mixed 1\nexpect points mixed 3\nexpect polygons mixed 1\n"},
+    {"AddedPolygonKeepsTheTagComplete",
+     kLoad + "add-polygon Crate 0 1 2\ncommand \"UVW Object\"\nexpect command true\nexpect points Crate.uvw 27\n"
+             "expect console-lines 0\n"},
+    {"ActiveUVWTagPicksTheTarget",
+     kLoad + "activate Crate uvw\ncommand \"UVW Object\"\nexpect active Crate.uvw\n"
+             "expect parameter Crate.uvw uvwobject UVWOBJ_LINK_UVWTAG Crate uvw\n"},
+    {"SetEveryKindOfParameter",
+     kBuild +
+         "set Crate.uvw uvwobject UVWOBJ_WELD_TOLERANCE 2.5\nexpect parameter Crate.uvw uvwobject 2004 2.5\n"
+         "set Crate.uvw uvwobject UVWOBJ_BOUNDS_COLOR 1 0 0.5\n"
+         "expect parameter Crate.uvw uvwobject UVWOBJ_BOUNDS_COLOR 1 0 0.5\n"
+         "set Crate.uvw uvwobject UVWOBJ_BOUNDS_MODE UVWOBJ_BOUNDS_MODE_CUBE\n"
+         "expect parameter Crate.uvw uvwobject UVWOBJ_BOUNDS_MODE 2\n"
+         "set Crate.uvw uvwobject UVWOBJ_ARRANGE_MODE 2\n"
+         "expect enabled Crate.uvw uvwobject UVWOBJ_ARRANGE_COUNT false\n"
+         "set Crate.uvw uvwobject UVWOBJ_LINK_OBJECT none\n"
+         "expect parameter Crate.uvw uvwobject UVWOBJ_LINK_OBJECT none\n"
+         "undo\nexpect parameter Crate.uvw uvwobject UVWOBJ_LINK_OBJECT Crate\n"
+         "print parameters Crate.uvw uvwobject\nprint tree\nprint undo\nprint console\nprint points Crate\n"
+         "print uvs Crate.uvw\nprint plugins\nhelp expect\n"},
+    {"UndoOfTheCommandRemovesTheUVWObject",
+     kBuild + "expect objects 2\nexpect undo-steps 2\nundo\nexpect no-object Crate.uvw\nexpect objects 1\n"},
+};
+
+class GoodScript : public Scripts, public ::testing::WithParamInterface<GoodCase> {};
+
+TEST_P(GoodScript, PassesItsExpectations) {
+  Result r = runScript(GetParam().text);
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, GoodScript, ::testing::ValuesIn(kGood),
+                         [](const ::testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Scripts, DeletingPolygonsRenumbersSelectionTags) {
+  Result r = runScript(kLoad + "delete-polygons Crate 1\nsave Crate cut.obj\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  MeshData original = loadMesh(kCrate);
+  MeshData cut = loadMesh(out() / "cut.obj");
+  ASSERT_EQ(cut.polygons.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    size_t from = i < 1 ? i : i + 1;
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(cut.points[corner(cut.polygons[i], k)], original.points[corner(original.polygons[from], k)]);
+      EXPECT_NEAR(cut.uvs[i][k].u, original.uvs[from][k].u, kTol);
+      EXPECT_NEAR(cut.uvs[i][k].v, original.uvs[from][k].v, kTol);
+    }
+  }
+  ASSERT_EQ(cut.selections.size(), 2u);
+  EXPECT_EQ(cut.selections[0].polygons, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(cut.selections[1].polygons, (std::vector<int>{3}));
+}
+
+// ---- OBJ through the program ---------------------------------------------------------------------
+
+class RealMesh : public Scripts, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RealMesh, ImportAndExportRoundTrip) {
+  const std::string src = kAssimp + "OBJ/" + GetParam();
+  if (!fs::exists(src)) GTEST_SKIP() << src << " is missing (package assimp-testmodels)";
+  Result r = runScript("load \"" + src + "\" Mesh\nsave Mesh mesh.obj\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  MeshData a = loadMesh(src), b = loadMesh(out() / "mesh.obj");
+  ASSERT_EQ(a.points.size(), b.points.size());
+  ASSERT_EQ(a.polygons.size(), b.polygons.size());
+  for (size_t p = 0; p < a.polygons.size(); ++p) {
+    const auto& x = a.polygons[p];
+    const auto& y = b.polygons[p];
+    ASSERT_TRUE(x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d) << "polygon " << p;
+  }
+  ASSERT_EQ(a.hasUVs, b.hasUVs);
+  ASSERT_EQ(a.uvs.size(), b.uvs.size());
+#ifdef API_R12
+  // Double precision end to end: exactly the same numbers.
+  EXPECT_EQ(a.points, b.points);
+  for (size_t p = 0; p < a.uvs.size(); ++p)
+    for (size_t k = 0; k < 4; ++k) {
+      const host::MeshUVW& s = a.uvs[p][k];
+      const host::MeshUVW& t = b.uvs[p][k];
+      ASSERT_TRUE(s.u == t.u && s.v == t.v && s.w == t.w) << "polygon " << p << " corner " << k;
+    }
+#else
+  for (size_t i = 0; i < a.points.size(); ++i)
+    for (size_t k = 0; k < 3; ++k) ASSERT_NEAR(a.points[i][k], b.points[i][k], 1e-6 * std::max(1.0, std::fabs(a.points[i][k])));
+  for (size_t p = 0; p < a.uvs.size(); ++p)
+    for (size_t k = 0; k < 4; ++k) {
+      ASSERT_NEAR(a.uvs[p][k].u, b.uvs[p][k].u, 1e-6);
+      ASSERT_NEAR(a.uvs[p][k].v, b.uvs[p][k].v, 1e-6);
+    }
+#endif
+  ASSERT_EQ(a.selections.size(), b.selections.size());
+  for (size_t s = 0; s < a.selections.size(); ++s) {
+    EXPECT_EQ(a.selections[s].name, b.selections[s].name);
+    EXPECT_EQ(a.selections[s].polygons, b.selections[s].polygons) << a.selections[s].name;
+  }
+  ASSERT_EQ(a.materials.size(), b.materials.size());
+  for (size_t m = 0; m < a.materials.size(); ++m) {
+    EXPECT_EQ(a.materials[m].name, b.materials[m].name);
+    EXPECT_EQ(a.materials[m].restriction, b.materials[m].restriction);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Assimp, RealMesh, ::testing::Values("spider.obj", "regr01.obj", "WusonOBJ.obj"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return fs::path(info.param).stem().string();
+                         });
+
+}  // namespace
