@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "host_canvas.h"
 #include "host_viewer.h"
 #include "uvdraw.h"
 
@@ -115,14 +115,18 @@ void BM_BackgroundFill(benchmark::State& state) {
 }
 BENCHMARK(BM_BackgroundFill)->Unit(benchmark::kMillisecond);
 
-// The floor for the background: memset of as many bytes as the canvas holds.
+// The floor for the background: a plain memset over the buffer of a canvas of the same size and
+// depth. The canvas is ours, so writing through its (read-only) buffer pointer is sound.
 void BM_BackgroundMemset(benchmark::State& state) {
-  std::vector<unsigned char> bytes(size_t(kSize) * kSize * (kBits / 8));
+  host::Canvas canvas;
+  if (!canvas.init(kSize, kSize, kBits)) std::abort();
+  unsigned char* bytes = const_cast<unsigned char*>(canvas.data().data());
+  const size_t count = canvas.data().size();
   for (auto _ : state) {
-    std::memset(bytes.data(), 255, bytes.size());
+    std::memset(bytes, 255, count);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(count));
 }
 BENCHMARK(BM_BackgroundMemset)->Unit(benchmark::kMillisecond);
 

@@ -339,10 +339,19 @@ struct Frame {
   Matrix normals;  // target directions to the frame
 };
 
-// The polygon's face normal turned into the frame: only its direction counts, so the cross
-// product (b - d) x (c - a) serves, also for a triangle, whose d is its c.
+// The polygon's face normal turned into the frame. Only its direction counts, so the cross
+// product is not normalised: quad (b - d) x (c - a), triangle (b - a) x (c - a).
 inline Vector turnedNormal(const Matrix& normals, const Vector* pts, const CPolygon& poly) {
-  return normals.TransformVector(Cross(pts[poly.b] - pts[poly.d], pts[poly.c] - pts[poly.a]));
+  const Vector& a = pts[poly.a];
+  const Vector& b = pts[poly.b];
+  const Vector& c = pts[poly.c];
+  const Vector& s = poly.c == poly.d ? a : pts[poly.d];
+  const Real ux = b.x - s.x, uy = b.y - s.y, uz = b.z - s.z;
+  const Real vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+  const Real nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+  const Matrix& m = normals;
+  return Vector(m.v1.x * nx + m.v2.x * ny + m.v3.x * nz, m.v1.y * nx + m.v2.y * ny + m.v3.y * nz,
+                m.v1.z * nx + m.v2.z * ny + m.v3.z * nz);
 }
 
 inline Vector flat(UV uv) { return Vector(uv.u, uv.v, 0); }

@@ -109,7 +109,6 @@ class CubicRule {
     if (gx >= gy) return gz > gx ? (n.z < 0 ? 5 : 4) : (n.x < 0 ? 1 : 0);
     return gz > gy ? (n.z < 0 ? 5 : 4) : (n.y < 0 ? 3 : 2);
   }
-  LONG face(const Vector& normal) const { return choose(normal); }
   static constexpr LONG kForms = 6;
   const UVForm& form(LONG face) const { return forms_[face]; }
   void map(LONG n, const Vector* p, const Vector& normal, UV* uv) const;

@@ -251,7 +251,173 @@ SubDialog* UVMapTool::AllocSubDialog(BaseContainer* bc) {
   return panel;
 }
 
+// ---- The settings panel ----------------------------------------------------------------------
+
+namespace {
+
+const Real kDegree = Real(0.01745329252);
+const LONG kRedrawActiveView = DRAWFLAGS_ONLY_ACTIVE_VIEW | DRAWFLAGS_NO_ANIMATION | DRAWFLAGS_NO_THREAD;
+
+// The three fields id, id + 1, id + 2 of a vector, up to the level's largest real.
+void setTriple(GeDialog& d, LONG id, const Vector& v, Real min, Real step, LONG format) {
+  d.SetReal(id, v.x, min, MAXREALr, step, format);
+  d.SetReal(id + 1, v.y, min, MAXREALr, step, format);
+  d.SetReal(id + 2, v.z, min, MAXREALr, step, format);
+}
+
+// The projection parameters the projection type uses.
+void enableParams(GeDialog& d, LONG type) {
+  d.Enable(UVMAPTOOL_PARAM1, type != PROJECTION_FLAT);
+  d.Enable(UVMAPTOOL_PARAM2, (type & 1) != 0);
+  d.Enable(UVMAPTOOL_PARAM3, (type & 1) != 0);
+}
+
+// The tile grid for the tile region, the rectangle for the rectangle region.
+void enableRegion(GeDialog& d, LONG region) {
+  for (LONG id = UVMAPTOOL_TILES_U; id <= UVMAPTOOL_TILE; ++id) d.Enable(id, region == REGION_TILE);
+  for (LONG id = UVMAPTOOL_RECT_U; id <= UVMAPTOOL_RECT_HEIGHT; ++id) d.Enable(id, region == REGION_RECT);
+}
+
+}  // namespace
+
 UVMapDlg::~UVMapDlg() {
   // The tool may have moved on to a newer panel.
   if (tool && tool->dlg == this) tool->dlg = nullptr;
+}
+
+Bool UVMapDlg::CreateLayout() {
+  if (!SubDialog::CreateLayout()) return false;
+  return LoadDialogResource(DLG_UVMAPTOOL, nullptr, 0);
+}
+
+Bool UVMapDlg::InitValues() {
+  BaseContainer* bc = tool ? tool->data : nullptr;
+  if (!bc) return true;
+  setTriple(*this, UVMAPTOOL_POSITION, bc->GetVector(UVMAPTOOL_POSITION, zero), -MAXREALr, Real(1.0), FORMAT_METER);
+  setTriple(*this, UVMAPTOOL_SIZE, bc->GetVector(UVMAPTOOL_SIZE, one), Real(0.01), Real(0.01), FORMAT_REAL);
+  setTriple(*this, UVMAPTOOL_ROTATION, bc->GetVector(UVMAPTOOL_ROTATION, zero), -MAXREALr, kDegree, FORMAT_DEGREE);
+  for (LONG id : {UVMAPTOOL_PROJECTION, UVMAPTOOL_AXIS, UVMAPTOOL_LAYOUT, UVMAPTOOL_REGION, UVMAPTOOL_ORIENTATION})
+    SetLong(id, bc->GetLong(id), -2147483647, 2147483647, 1);
+  for (LONG id : {UVMAPTOOL_PARAM1, UVMAPTOOL_PARAM2, UVMAPTOOL_PARAM3})
+    SetPercent(id, bc->GetReal(id), Real(-100), Real(100), Real(1));
+  SetPercent(UVMAPTOOL_BORDER, bc->GetReal(UVMAPTOOL_BORDER), Real(0), Real(100), Real(1));
+  for (LONG id : {UVMAPTOOL_REALTIME, UVMAPTOOL_SELECTED, UVMAPTOOL_LIVE_DIALOG, UVMAPTOOL_SHOW_MENU})
+    SetBool(id, bc->GetBool(id));
+  SetLong(UVMAPTOOL_TILES_U, bc->GetLong(UVMAPTOOL_TILES_U), 1, 20, 1);
+  SetLong(UVMAPTOOL_TILES_V, bc->GetLong(UVMAPTOOL_TILES_V), 1, 20, 1);
+  SetLong(UVMAPTOOL_TILE, bc->GetLong(UVMAPTOOL_TILE), 1, 400, 1);
+  for (LONG id = UVMAPTOOL_RECT_U; id <= UVMAPTOOL_RECT_HEIGHT; ++id)
+    SetReal(id, bc->GetReal(id), -MAXREALr, MAXREALr, Real(0.01), FORMAT_REAL);
+
+  enableParams(*this, bc->GetLong(UVMAPTOOL_PROJECTION));
+  enableRegion(*this, bc->GetLong(UVMAPTOOL_REGION));
+  Enable(UVMAPTOOL_APPLY, !bc->GetBool(UVMAPTOOL_REALTIME));
+  return true;
+}
+
+Bool UVMapDlg::Command(LONG id, const BaseContainer& msg) {
+  (void)msg;
+  BaseContainer* bc = tool ? tool->data : nullptr;
+  if (!bc) return true;
+  switch (id) {
+    case UVMAPTOOL_POSITION:
+    case UVMAPTOOL_POSITION + 1:
+    case UVMAPTOOL_POSITION + 2:
+    case UVMAPTOOL_SIZE:
+    case UVMAPTOOL_SIZE + 1:
+    case UVMAPTOOL_SIZE + 2:
+    case UVMAPTOOL_ROTATION:
+    case UVMAPTOOL_ROTATION + 1:
+    case UVMAPTOOL_ROTATION + 2:
+      // The vectors start at 12001, 12004 and 12007: the first field of each triple.
+      GetVector(bc, id - (id - UVMAPTOOL_POSITION) % 3);
+      tool->updateCoord();
+      break;
+    case UVMAPTOOL_RESET:
+      bc->SetVector(UVMAPTOOL_POSITION, zero);
+      bc->SetVector(UVMAPTOOL_SIZE, one);
+      bc->SetVector(UVMAPTOOL_ROTATION, zero);
+      tool->updateCoord();
+      InitValues();
+      break;
+    case UVMAPTOOL_PROJECTION:
+      GetLong(bc, id);
+      enableParams(*this, bc->GetLong(id));
+      break;
+    case UVMAPTOOL_AXIS:
+    case UVMAPTOOL_LAYOUT:
+    case UVMAPTOOL_ORIENTATION: GetLong(bc, id); break;
+    case UVMAPTOOL_PARAM1:
+    case UVMAPTOOL_PARAM2:
+    case UVMAPTOOL_PARAM3:
+    case UVMAPTOOL_BORDER:
+    case UVMAPTOOL_RECT_U:
+    case UVMAPTOOL_RECT_V:
+    case UVMAPTOOL_RECT_WIDTH:
+    case UVMAPTOOL_RECT_HEIGHT: GetReal(bc, id); break;
+    case UVMAPTOOL_REGION:
+      GetLong(bc, id);
+      enableRegion(*this, bc->GetLong(id));
+      break;
+    case UVMAPTOOL_REALTIME: {
+      GetBool(bc, id);
+      const Bool on = bc->GetBool(id);
+      Enable(UVMAPTOOL_APPLY, !on);
+      if (on) tool->initUndo();
+      break;
+    }
+    case UVMAPTOOL_SELECTED: GetBool(bc, id); break;
+    case UVMAPTOOL_LIVE_DIALOG:
+    case UVMAPTOOL_SHOW_MENU: {
+      GetBool(bc, id);
+      const Bool on = bc->GetBool(id);
+      setWorld(id, on);
+      if (id == UVMAPTOOL_LIVE_DIALOG && on) InitValues();
+      break;
+    }
+    case UVMAPTOOL_TILES_U:
+    case UVMAPTOOL_TILES_V:
+    case UVMAPTOOL_TILE: {
+      GetLong(bc, UVMAPTOOL_TILES_U);
+      GetLong(bc, UVMAPTOOL_TILES_V);
+      GetLong(bc, UVMAPTOOL_TILE);
+      const LLONG cells = LLONG(bc->GetLong(UVMAPTOOL_TILES_U)) * bc->GetLong(UVMAPTOOL_TILES_V);
+      if (cells < bc->GetLong(UVMAPTOOL_TILE)) {
+        bc->SetLong(UVMAPTOOL_TILE, LONG(cells));
+        SetLong(UVMAPTOOL_TILE, LONG(cells), 1, 400, 1);
+      }
+      break;
+    }
+    case UVMAPTOOL_APPLY:
+      if (tool->initUndo()) tool->updateUVW(false);
+      break;
+    case UVMAPTOOL_REFRESH: InitValues(); break;
+    case UVMAPTOOL_FIT:
+    case UVMAPTOOL_FIT_ALIGNED: {
+      // The target may have been deleted since the last resolution: confirm it first.
+      BaseDocument* doc = GetActiveDocument();
+      if (doc && tool->checkOK(doc)) tool->fitSelection(id == UVMAPTOOL_FIT_ALIGNED);
+      break;
+    }
+    default: break;
+  }
+
+  BaseDocument* doc = GetActiveDocument();
+  if (doc && tool->checkOK(doc)) {
+    tool->updateUVW(true);
+    DrawViews(kRedrawActiveView);
+  }
+  return true;
+}
+
+void setWorld(LONG id, Bool value) {
+  BaseContainer world = GetWorldContainer();
+  BaseContainer* prefs = world.GetContainerInstance(ID_UVMAPTOOL);
+  if (!prefs) {
+    world.SetContainer(ID_UVMAPTOOL, BaseContainer());
+    prefs = world.GetContainerInstance(ID_UVMAPTOOL);
+    if (!prefs) return;
+  }
+  prefs->SetBool(id, value);
+  SetWorldContainer(world);
 }

@@ -87,12 +87,21 @@ class UVMapTool : public ToolData {
   LONG hover = -1;
 };
 
-// The tool's settings panel.
+// The tool's settings panel, built from dialog resource DLG_UVMAPTOOL; its gadgets carry the IDs
+// of the tool's settings.
+enum { DLG_UVMAPTOOL = 12000 };
+
 class UVMapDlg : public SubDialog {
  public:
   ~UVMapDlg() override;
+  Bool CreateLayout() override;
+  Bool InitValues() override;
+  Bool Command(LONG id, const BaseContainer& msg) override;
   UVMapTool* tool = nullptr;
 };
+
+// Stores one of the tool's persistent options in the world preferences, under the tool's ID.
+void setWorld(LONG id, Bool value);
 
 // ---- The UVW object tag ---------------------------------------------------------------------
 // Tag parameters.

@@ -55,7 +55,6 @@ LONG UVWObjTag::Execute(TagNode* tag, BaseDocument* doc, BaseObject* op, BaseThr
                         EXECUTIONFLAGS flags) {
   (void)op, (void)bt, (void)priority, (void)flags;
   BaseContainer* bc = tag->GetDataInstance();
-  // The weld update comes first.
   if (bc->GetBool(UVWOBJ_AUTOUPDATE)) setUVW(doc, bc);
   return EXECUTIONRESULT_OK;
 }

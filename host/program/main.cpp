@@ -8,6 +8,8 @@
 #include <string>
 
 #include "host.h"
+#include "host_panel.h"
+#include "host_prefs.h"
 #include "host_resource.h"
 #include "script.h"
 
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
   }
   std::printf("Tessary (level %s) loaded from %s\n", kLevel, library.c_str());
 
+  host::loadPreferences();
   BaseDocument* doc = BaseDocument::Alloc();
   host::setActiveDocument(doc);
   script::Context ctx;
@@ -152,7 +155,9 @@ int main(int argc, char** argv) {
     for (const std::string& out : ctx.outputs) std::printf("  %s\n", fs::absolute(out).string().c_str());
   }
 
-  // The document's plug-in tags must go while the plug-in is still loaded.
+  // The tool's panel and the document's plug-in tags must go while the plug-in is still loaded.
+  host::closePanel();
+  host::savePreferences();
   host::setActiveDocument(nullptr);
   BaseDocument::Free(doc);
   plugin.unload();

@@ -9,6 +9,9 @@ struct DialogState;
 struct DialogAccess;
 }  // namespace host
 
+class GeResource;
+extern GeResource resource;
+
 // Layout flags of gadgets and groups: one horizontal and one vertical choice, added.
 enum {
   BFH_CENTER = 0,
@@ -71,13 +74,34 @@ class GeDialog {
   Bool AddSeparatorH(LONG initw, LONG flags = BFH_FIT);
   // The standard buttons: DLG_OK, DLG_CANCEL or both.
   Bool AddDlgGroup(LONG type);
+  // Builds the gadgets of dialog `id` of a resource (the plug-in's own when null) into the
+  // innermost open group; false when the resource has no such dialog.
+  Bool LoadDialogResource(LONG id, GeResource* lr = nullptr, LONG flags = 0) {
+    return loadDialog(id, lr ? lr : &resource, flags);
+  }
 
   // ---- Gadget values; false when the dialog has no such gadget of that kind. ----
   // The field keeps its value within min..max; false when min > max.
+  // Number fields and choices (a choice shows the entry of that value).
   Bool SetLong(LONG id, LONG value, LONG min = MINLONGl, LONG max = MAXLONGl, LONG step = 1, LONG flags = 0);
   Bool GetLong(LONG id, LONG& value) const;
+  // A number field in a number format: FORMAT_REAL, FORMAT_METER or FORMAT_DEGREE (value, min,
+  // max and step in radians, shown as degrees).
+  Bool SetReal(LONG id, Real value, Real min = -MAXREALr, Real max = MAXREALr, Real step = 1,
+               LONG format = FORMAT_REAL);
+  // A fraction shown as percent: min, max and step are given in percent.
+  Bool SetPercent(LONG id, Real value, Real min = 0, Real max = 100, Real step = 1);
   Bool SetBool(LONG id, Bool value);
   Bool GetBool(LONG id, Bool& value) const;
+  // Greys a gadget out (false) or enables it; false when there is no such gadget.
+  Bool Enable(LONG id, Bool enabled);
+  // Read a gadget straight into the container entry of the same ID: a number field as a real, a
+  // number field or choice as an integer, a checkbox as a Bool, and the three number fields id,
+  // id + 1 and id + 2 as one vector.
+  Bool GetReal(BaseContainer* bc, LONG id) const;
+  Bool GetLong(BaseContainer* bc, LONG id) const;
+  Bool GetBool(BaseContainer* bc, LONG id) const;
+  Bool GetVector(BaseContainer* bc, LONG id) const;
   Bool SetColorField(LONG id, const Vector& color, Real brightness, Real maxbrightness, LONG flags);
   Bool GetColorField(LONG id, Vector& color, Real& brightness) const;
 
@@ -86,6 +110,7 @@ class GeDialog {
 
  private:
   host::DialogState& state();
+  Bool loadDialog(LONG id, const GeResource* lr, LONG flags);
   host::DialogState* state_;
   friend struct host::DialogAccess;
 };

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include "c4d.h"
+#include "host.h"
 #include "host_dialog.h"
+#include "host_resource.h"
 
 namespace host {
 
@@ -31,7 +35,8 @@ std::vector<DialogRun>& runs() {
   return r;
 }
 
-bool isNumberField(GadgetKind kind) { return kind == GadgetKind::EditNumberArrows; }
+bool isNumberField(GadgetKind kind) { return kind == GadgetKind::EditNumberArrows || kind == GadgetKind::EditNumber; }
+bool isNumberOrChoice(GadgetKind kind) { return isNumberField(kind) || kind == GadgetKind::ComboBox; }
 
 DialogNode* findKind(DialogState* st, LONG id, bool (*accepts)(GadgetKind)) {
   if (!st) return nullptr;
@@ -44,8 +49,9 @@ bool isColorField(GadgetKind k) { return k == GadgetKind::ColorField; }
 
 LReal clamp01(LReal v) { return std::isnan(v) ? 0 : std::min<LReal>(std::max<LReal>(v, 0), 1); }
 
-// The number a field shows: within its range, whole for integer fields.
+// The number a field holds: within its range (NaN counts as 0), whole for integer fields.
 LReal fieldValue(const DialogNode& n, LReal v) {
+  if (std::isnan(v)) v = 0;
   v = std::min(std::max(v, n.min), n.max);
   return n.format == FORMAT_LONG ? std::round(v) : v;
 }
@@ -89,6 +95,8 @@ const char* gadgetKindName(GadgetKind kind) {
     case GadgetKind::Button: return "button";
     case GadgetKind::Separator: return "separator";
     case GadgetKind::DlgGroup: return "OK/Cancel group";
+    case GadgetKind::EditNumber: return "number field without arrows";
+    case GadgetKind::ComboBox: return "choice";
   }
   return "?";
 }
@@ -132,6 +140,20 @@ DialogAction DialogAction::press(LONG id) {
   a.id = id;
   return a;
 }
+DialogAction DialogAction::choose(LONG id, LONG value) {
+  DialogAction a;
+  a.kind = Kind::Choose;
+  a.id = id;
+  a.number = value;
+  return a;
+}
+DialogAction DialogAction::arrows(LONG id, LONG clicks) {
+  DialogAction a;
+  a.kind = Kind::Arrows;
+  a.id = id;
+  a.number = clicks;
+  return a;
+}
 DialogAction DialogAction::ok() {
   DialogAction a;
   a.kind = Kind::Ok;
@@ -157,6 +179,8 @@ std::string describe(const DialogAction& a) {
       std::snprintf(buf, sizeof buf, "pick colour (%g, %g, %g) in %d", a.color.x, a.color.y, a.color.z, int(a.id));
       break;
     case DialogAction::Kind::Press: std::snprintf(buf, sizeof buf, "press %d", int(a.id)); break;
+    case DialogAction::Kind::Choose: std::snprintf(buf, sizeof buf, "choose %g in %d", a.number, int(a.id)); break;
+    case DialogAction::Kind::Arrows: std::snprintf(buf, sizeof buf, "arrows %+g on %d", a.number, int(a.id)); break;
     case DialogAction::Kind::Ok: return "OK";
     case DialogAction::Kind::Cancel: return "Cancel";
     case DialogAction::Kind::Close: return "close box";
@@ -174,6 +198,36 @@ const char* endingName(DialogRun::Ending ending) {
     case DialogRun::Ending::LayoutFailed: return "layout failed";
   }
   return "?";
+}
+
+LReal shownScale(LONG format) {
+  if (format == FORMAT_PERCENT) return 100;
+  if (format == FORMAT_DEGREE) return 180 / 3.14159265358979323846;
+  return 1;
+}
+
+std::string shownText(const DialogNode& n) {
+  char buf[64];
+  switch (n.kind) {
+    case GadgetKind::EditNumber:
+    case GadgetKind::EditNumberArrows: {
+      LReal v = n.number * shownScale(n.format);
+      if (v == 0) v = 0;  // no "-0"
+      const char* unit = n.format == FORMAT_METER ? " m" : n.format == FORMAT_DEGREE ? "\xC2\xB0" : n.format == FORMAT_PERCENT ? " %" : "";
+      std::snprintf(buf, sizeof buf, n.format == FORMAT_LONG ? "%.0f%s" : "%.6g%s", v, unit);
+      return buf;
+    }
+    case GadgetKind::ComboBox:
+      for (const auto& e : n.entries)
+        if (e.first == n.number) return e.second;
+      std::snprintf(buf, sizeof buf, "#%.0f", n.number);
+      return buf;
+    case GadgetKind::Checkbox: return n.on ? "on" : "off";
+    case GadgetKind::ColorField:
+      std::snprintf(buf, sizeof buf, "%g %g %g", n.color.x, n.color.y, n.color.z);
+      return buf;
+    default: return n.text;
+  }
 }
 
 const std::vector<DialogRun>& dialogRuns() { return runs(); }
@@ -268,11 +322,73 @@ Bool GeDialog::AddDlgGroup(LONG type) {
   return true;
 }
 
+namespace host {
+namespace {
+
+// Layout flags written as resource properties.
+LONG layoutFlags(const ResourceProps& props) {
+  static const std::pair<const char*, LONG> names[] = {
+      {"ALIGN_LEFT", BFH_LEFT}, {"ALIGN_RIGHT", BFH_RIGHT}, {"FIT_H", BFH_FIT},   {"SCALE_H", BFH_SCALE},
+      {"ALIGN_TOP", BFV_TOP},   {"ALIGN_BOTTOM", BFV_BOTTOM}, {"FIT_V", BFV_FIT}, {"SCALE_V", BFV_SCALE}};
+  LONG flags = 0;
+  for (const auto& [name, bits] : names)
+    if (props.count(name)) flags |= bits;
+  return flags;
+}
+
+LONG intProp(const ResourceProps& props, const char* key, size_t i) {
+  auto it = props.find(key);
+  return it != props.end() && i < it->second.size() ? LONG(std::atol(it->second[i].c_str())) : 0;
+}
+
+GadgetKind kindOf(const std::string& kind) {
+  static const std::pair<const char*, GadgetKind> kinds[] = {
+      {"GROUP", GadgetKind::Group},        {"STATICTEXT", GadgetKind::StaticText},
+      {"EDITNUMBER", GadgetKind::EditNumber}, {"EDITNUMBERARROWS", GadgetKind::EditNumberArrows},
+      {"EDITSLIDER", GadgetKind::EditNumberArrows}, {"CHECKBOX", GadgetKind::Checkbox},
+      {"BUTTON", GadgetKind::Button},      {"COMBOBOX", GadgetKind::ComboBox},
+      {"SEPARATOR", GadgetKind::Separator}, {"COLORFIELD", GadgetKind::ColorField}};
+  for (const auto& [name, k] : kinds)
+    if (kind == name) return k;
+  return GadgetKind::StaticText;  // the resource reader knows no other kinds
+}
+
+void addItem(DialogState& st, const DialogItem& item) {
+  DialogNode& n = addNode(st, kindOf(item.kind), item.id, layoutFlags(item.props), intProp(item.props, "SIZE", 0),
+                          intProp(item.props, "SIZE", 1));
+  n.symbol = item.symbol;
+  n.text = item.text;
+  for (const auto& [value, label] : item.childs) n.entries.emplace_back(LONG(value), label);
+  if (n.kind != GadgetKind::Group) return;
+  n.columns = intProp(item.props, "COLUMNS", 0);
+  n.rows = intProp(item.props, "ROWS", 0);
+  st.building.push_back(&n);
+  for (const DialogItem& child : item.children) addItem(st, child);
+  st.building.pop_back();
+}
+
+}  // namespace
+}  // namespace host
+
+Bool GeDialog::loadDialog(LONG id, const GeResource* lr, LONG flags) {
+  (void)flags;
+  host::DialogState& st = state();
+  const host::PluginResources* res = lr ? lr->Data() : nullptr;
+  const host::DialogResource* d = res ? res->findDialog(id) : nullptr;
+  if (!d) {
+    st.layoutErrors.push_back("no dialog resource " + std::to_string(id));
+    return false;
+  }
+  if (st.title.empty()) st.title = d->root.text;
+  for (const host::DialogItem& item : d->root.children) host::addItem(st, item);
+  return true;
+}
+
 // ---- Values -----------------------------------------------------------------------------------
 
 Bool GeDialog::SetLong(LONG id, LONG value, LONG min, LONG max, LONG step, LONG flags) {
   (void)flags;
-  DialogNode* n = host::findKind(state_, id, host::isNumberField);
+  DialogNode* n = host::findKind(state_, id, host::isNumberOrChoice);
   if (!n || min > max) return false;
   n->min = min;
   n->max = max;
@@ -283,10 +399,69 @@ Bool GeDialog::SetLong(LONG id, LONG value, LONG min, LONG max, LONG step, LONG 
 }
 
 Bool GeDialog::GetLong(LONG id, LONG& value) const {
-  const DialogNode* n = host::findKind(state_, id, host::isNumberField);
+  const DialogNode* n = host::findKind(state_, id, host::isNumberOrChoice);
   if (!n) return false;
   LReal v = std::round(n->number);
   value = v <= MINLONGl ? MINLONGl : (v >= MAXLONGl ? MAXLONGl : LONG(v));
+  return true;
+}
+
+Bool GeDialog::SetReal(LONG id, Real value, Real min, Real max, Real step, LONG format) {
+  DialogNode* n = host::findKind(state_, id, host::isNumberField);
+  if (!n || !(min <= max)) return false;
+  n->min = min;
+  n->max = max;
+  n->step = step;
+  n->format = format;
+  n->number = host::fieldValue(*n, value);
+  return true;
+}
+
+Bool GeDialog::SetPercent(LONG id, Real value, Real min, Real max, Real step) {
+  DialogNode* n = host::findKind(state_, id, host::isNumberField);
+  if (!n || !(min <= max)) return false;
+  n->min = LReal(min) / 100;
+  n->max = LReal(max) / 100;
+  n->step = LReal(step) / 100;
+  n->format = FORMAT_PERCENT;
+  n->number = host::fieldValue(*n, value);
+  return true;
+}
+
+Bool GeDialog::Enable(LONG id, Bool enabled) {
+  DialogNode* n = state_ && id >= 0 ? state_->root.find(id) : nullptr;
+  if (!n || n->kind == GadgetKind::Dialog) return false;
+  n->enabled = enabled;
+  return true;
+}
+
+Bool GeDialog::GetReal(BaseContainer* bc, LONG id) const {
+  const DialogNode* n = host::findKind(state_, id, host::isNumberField);
+  if (!n || !bc) return false;
+  bc->SetReal(id, Real(n->number));
+  return true;
+}
+
+Bool GeDialog::GetLong(BaseContainer* bc, LONG id) const {
+  LONG value = 0;
+  if (!bc || !GetLong(id, value)) return false;
+  bc->SetLong(id, value);
+  return true;
+}
+
+Bool GeDialog::GetBool(BaseContainer* bc, LONG id) const {
+  Bool value = false;
+  if (!bc || !GetBool(id, value)) return false;
+  bc->SetBool(id, value);
+  return true;
+}
+
+Bool GeDialog::GetVector(BaseContainer* bc, LONG id) const {
+  const DialogNode* f[3];
+  for (LONG k = 0; k < 3; ++k)
+    if (!(f[k] = host::findKind(state_, id + k, host::isNumberField))) return false;
+  if (!bc) return false;
+  bc->SetVector(id, Vector(Real(f[0]->number), Real(f[1]->number), Real(f[2]->number)));
   return true;
 }
 
@@ -329,30 +504,47 @@ namespace {
 using host::DialogAction;
 using host::DialogRun;
 
-// Plays one action in the open dialog; "" when played, else why it was refused.
-std::string play(GeModalDialog& dlg, host::DialogState& st, const DialogAction& a, DialogRun& run, bool& ended) {
+// Plays a gadget action on the open dialog; "" when played, else why it was refused. Each
+// Command call is reported to `called` first.
+std::string playGadget(GeDialog& dlg, host::DialogState& st, const DialogAction& a,
+                       const std::function<void(LONG)>& called) {
   auto command = [&](LONG id, const GeData& value) {
-    run.commands.push_back(id);
+    if (called) called(id);
     dlg.Command(id, host::actionMessage(id, value));
   };
-  DialogNode* n = nullptr;
-  if (a.kind == DialogAction::Kind::Number || a.kind == DialogAction::Kind::Check ||
-      a.kind == DialogAction::Kind::Color || a.kind == DialogAction::Kind::Press) {
-    n = st.root.find(a.id);
-    if (!n || n->kind == GadgetKind::Dialog) return "the dialog has no gadget " + std::to_string(a.id);
-    if (!n->enabled) return std::string(host::gadgetKindName(n->kind)) + " " + std::to_string(a.id) + " is disabled";
-  }
+  if (a.kind == DialogAction::Kind::Ok || a.kind == DialogAction::Kind::Cancel || a.kind == DialogAction::Kind::Close)
+    return "not an action on a gadget";
+  DialogNode* n = a.id >= 0 ? st.root.find(a.id) : nullptr;
+  if (!n || n->kind == GadgetKind::Dialog) return "the dialog has no gadget " + std::to_string(a.id);
+  if (!n->enabled) return std::string(host::gadgetKindName(n->kind)) + " " + std::to_string(a.id) + " is disabled";
   auto wrongKind = [&](GadgetKind wanted) {
     return "gadget " + std::to_string(a.id) + " is a " + host::gadgetKindName(n->kind) + ", not a " +
            host::gadgetKindName(wanted);
+  };
+  auto numberChanged = [&] {
+    command(a.id, n->format == FORMAT_LONG ? GeData(LONG(n->number)) : GeData(n->number));
   };
   switch (a.kind) {
     case DialogAction::Kind::Number:
       if (!host::isNumberField(n->kind)) return wrongKind(GadgetKind::EditNumberArrows);
       if (std::isnan(a.number)) return "not a number";
-      n->number = host::fieldValue(*n, a.number);
-      command(a.id, n->format == FORMAT_LONG ? GeData(LONG(n->number)) : GeData(n->number));
+      n->number = host::fieldValue(*n, a.number / host::shownScale(n->format));
+      numberChanged();
       return "";
+    case DialogAction::Kind::Arrows:
+      if (n->kind != GadgetKind::EditNumberArrows) return wrongKind(GadgetKind::EditNumberArrows);
+      n->number = host::fieldValue(*n, n->number + a.number * n->step);
+      numberChanged();
+      return "";
+    case DialogAction::Kind::Choose: {
+      if (n->kind != GadgetKind::ComboBox) return wrongKind(GadgetKind::ComboBox);
+      bool offered = false;
+      for (const auto& e : n->entries) offered = offered || e.first == a.number;
+      if (!offered) return "choice " + std::to_string(a.id) + " offers no entry " + std::to_string(LLONG(a.number));
+      n->number = a.number;
+      command(a.id, GeData(LONG(n->number)));
+      return "";
+    }
     case DialogAction::Kind::Check:
       if (n->kind != GadgetKind::Checkbox) return wrongKind(GadgetKind::Checkbox);
       n->on = a.on;
@@ -368,6 +560,17 @@ std::string play(GeModalDialog& dlg, host::DialogState& st, const DialogAction& 
       if (n->kind != GadgetKind::Button) return wrongKind(GadgetKind::Button);
       command(a.id, GeData());
       return "";
+    default: return "not an action on a gadget";
+  }
+}
+
+// Plays one action in the open modal dialog; "" when played, else why it was refused.
+std::string play(GeModalDialog& dlg, host::DialogState& st, const DialogAction& a, DialogRun& run, bool& ended) {
+  auto command = [&](LONG id, const GeData& value) {
+    run.commands.push_back(id);
+    dlg.Command(id, host::actionMessage(id, value));
+  };
+  switch (a.kind) {
     case DialogAction::Kind::Ok:
       if (!host::hasButton(st.root, DLG_OK)) return "the dialog has no OK button";
       command(IDC_OK, GeData());
@@ -387,8 +590,9 @@ std::string play(GeModalDialog& dlg, host::DialogState& st, const DialogAction& 
       run.ending = DialogRun::Ending::CloseBox;
       ended = true;
       return "";
+    default:
+      return playGadget(dlg, st, a, [&](LONG id) { run.commands.push_back(id); });
   }
-  return "unknown action";
 }
 
 }  // namespace
@@ -433,4 +637,12 @@ Bool GeModalDialog::Open(LONG xpos, LONG ypos, LONG defaultw, LONG defaulth, LON
   const bool ok = run.ending == DialogRun::Ending::Ok;
   host::runs().push_back(std::move(run));
   return ok;
+}
+
+std::string host::actNow(GeDialog& dlg, const DialogAction& a) {
+  host::DialogState* st = dlg.HostState();
+  if (!st) return "the dialog has no layout";
+  std::string why;
+  host::asAction([&] { why = playGadget(dlg, *st, a, nullptr); });
+  return why;
 }

@@ -194,7 +194,7 @@ TEST(Cubic, FaceChoice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.p1 << " " << c.p2 << " " << c.p3 << " n " << c.n.x << " " << c.n.y << " "
                                     << c.n.z);
-    EXPECT_EQ(CubicRule(0, Vector(1, 1, 1), c.p1, c.p2, c.p3).face(c.n), c.face);
+    EXPECT_EQ(CubicRule(0, Vector(1, 1, 1), c.p1, c.p2, c.p3).choose(c.n), c.face);
   }
 }
 

@@ -104,7 +104,8 @@ inline Cell cubicCell(LONG layout, LONG face, Real A, Real B) {
                            {c0, c1, h, h + B2}, {c1, 1, B2, h}, {0, c0, B2, h}};
     return cells[face];
   }
-  const Cell cells[6] = {{0, A2, B2, 1}, {0, A2, B2, 1}, {0, A2, 0, B2}, {0, A2, 0, B2}, {A2, 1, B2, 1}, {A2, 1, B2, 1}};
+  const Cell cells[6] = {{0, A2, B2, 1}, {0, A2, B2, 1}, {0, A2, 0, B2},
+                         {0, A2, 0, B2}, {A2, 1, B2, 1}, {A2, 1, B2, 1}};
   return cells[face];
 }
 

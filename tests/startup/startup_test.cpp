@@ -43,7 +43,9 @@ TEST(Startup, RegistersFourPluginsInOrderWithAnEmptyConsole) {
     EXPECT_EQ(p.kind, expected[i].kind);
     EXPECT_EQ(p.name, GeLoadString(expected[i].nameId).str());
     EXPECT_FALSE(p.name.empty());
-    if (expected[i].helpId > 0) EXPECT_EQ(p.help, GeLoadString(expected[i].helpId).str());
+    if (expected[i].helpId > 0) {
+      EXPECT_EQ(p.help, GeLoadString(expected[i].helpId).str());
+    }
     EXPECT_EQ(p.info, expected[i].info);
     EXPECT_EQ(p.icon, expected[i].icon);
     EXPECT_EQ(p.iconWidth, 32);

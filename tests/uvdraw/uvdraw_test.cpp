@@ -444,13 +444,15 @@ struct PictureCase {
   std::vector<Corners> polys;
   std::vector<DialogAction> actions;
   Picture expected;  // 10x10
+  std::vector<std::vector<LONG>> selections = {};  // polygon selection tags, in tag order
 };
 
 class UVDrawPicture : public UVDraw, public ::testing::WithParamInterface<PictureCase> {};
 
 TEST_P(UVDrawPicture, DrawsExactPixels) {
   const PictureCase& c = GetParam();
-  insert(makeLayout(c.polys));
+  PolygonObject* op = insert(makeLayout(c.polys));
+  for (size_t k = 0; k < c.selections.size(); ++k) addSelection(op, "s" + std::to_string(k), c.selections[k]);
   const host::Canvas* shown = render(10, 10, c.actions);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->bitsPerPixel(), TESSARY_API == 12 ? 24 : 32);
@@ -478,6 +480,21 @@ const PictureCase kPictureCases[] = {
      {},
      {"##########", "#.......#.", "#......#..", "#.....#...", "#....#....", "#...#.....", "#..#......",
       "#.#.......", "##........", "#........."}},
+    // Each filled polygon sets its tint, then its outline colour: the second one's fill covers the
+    // first one's outline where they overlap, and its own outline is drawn in the outline colour.
+    {"second filled polygon over the first",
+     {square(0.1f, 0.1f, 0.6f, 0.6f), square(0.4f, 0.4f, 0.9f, 0.9f)},
+     {DialogAction::check(UVDRAW_FILLED, true)},
+     {"..........", ".#####+...", ".#+++#+...", ".#+++#+...", ".#++#####+", ".####+++#+", "....#+++#+",
+      "....#+++#+", "....#####+", ".........."}},
+    // Polygon 1 lies in a tag (palette red), polygon 0 only in the rest; their shared edge at u 0.5
+    // is the tag's, drawn after the rest.
+    {"tag pass over the rest pass",
+     {square(0.1f, 0.2f, 0.5f, 0.8f), square(0.5f, 0.2f, 0.9f, 0.8f)},
+     {},
+     {"..........", "..........", ".####rrrr.", ".#...r..r.", ".#...r..r.", ".#...r..r.", ".#...r..r.",
+      ".####rrrr.", "..........", ".........."},
+     {{1}}},
     {"rest unticked draws nothing",
      {square(0.25, 0.25, 0.75, 0.75)},
      {DialogAction::check(UVDRAW_REST, false)},
@@ -522,7 +539,7 @@ TEST_F(UVDraw, HugeAndMissingCoordinatesStayOnTheirLines) {
                      {{Real(nan), Real(nan), 0}, {Real(nan), 1, 0}, {1, Real(nan), 0}}}));
   const host::Canvas* shown = render(10, 10);
   ASSERT_TRUE(shown);
-  // Row 4 (v 0.5) holds the first triangle's edge from u -3 to u 1e30 across the canvas; the
+  // Row 5 (v 0.5) holds the first triangle's edge from u -3 to u 1e30 across the canvas; the
   // second triangle's corners count as (0, 0), (0, 1) and (1, 0).
   for (int x = 0; x < 10; ++x) EXPECT_EQ(shown->pixel(x, 5).r, 0) << x;
   EXPECT_EQ(shown->pixel(0, 0).r, 0);
@@ -567,6 +584,79 @@ TEST_F(UVDrawPasses, APolygonOnlyInUntickedTagsIsNotDrawn) {
     for (int x = 19; x < 30; ++x) EXPECT_EQ(shown->pixel(x, y).b, 255) << x << "," << y;  // white
   EXPECT_EQ(cornerColour(*shown, Real(0.1f)), std::make_tuple(255, 0, 0));  // A's palette red
   EXPECT_EQ(cornerColour(*shown, Real(0.4f)), std::make_tuple(0, 0, 0));
+}
+
+// The active UVW tag wins over the object's first one; without one the first is drawn.
+TEST_F(UVDraw, TheActiveUVWTagIsDrawn) {
+  PolygonObject* op = insert(makeLayout({square(0.25, 0.25, 0.75, 0.75)}));
+  BaseTag* first = op->GetTag(Tuvw);
+  UVWTag* second = UVWTag::Alloc(1);
+  const Corners whole = square(0, 0, 1, 1);
+  setEntry(second, 0, UVWStruct(whole[0], whole[1], whole[2], whole[3]));
+  op->InsertTag(second, lastTag(op));
+
+  struct Case {
+    const char* what;
+    BaseTag* active;
+    bool secondDrawn;
+  };
+  const Case cases[] = {
+      {"no active tag", nullptr, false}, {"second tag active", second, true}, {"first tag active", first, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc->SetActiveObject(op);
+    doc->SetActiveTag(c.active);
+    const host::Canvas* shown = render(10, 10);
+    ASSERT_TRUE(shown);
+    // The whole square outlines the canvas's border, the smaller one runs from (2, 2) to (7, 7).
+    for (const auto& [x, y] : {std::make_pair(0, 0), std::make_pair(9, 9), std::make_pair(0, 5)})
+      EXPECT_EQ(shown->pixel(x, y).r, c.secondDrawn ? 0 : 255) << x << "," << y;
+    for (const auto& [x, y] : {std::make_pair(2, 2), std::make_pair(7, 7), std::make_pair(2, 5)})
+      EXPECT_EQ(shown->pixel(x, y).r, c.secondDrawn ? 255 : 0) << x << "," << y;
+  }
+}
+
+// A texture tag restricted to the selection's name counts only on the selection's own object.
+TEST_F(UVDraw, FindMatIgnoresTextureTagsOfOtherObjects) {
+  for (bool child : {false, true}) {
+    SCOPED_TRACE(child ? "texture on a child" : "texture on a sibling");
+    ActiveDocument local;
+    doc = local.doc;
+    PolygonObject* op = insert(makeLayout({square(0, 0, 1, 1)}));
+    BaseTag* body = addSelection(op, "Body", {0});
+    addTexture(op, "Legs");  // its own texture names another selection
+    PolygonObject* other = makeLayout({square(0, 0, 1, 1)});
+    if (child) other->InsertUnder(op);
+    else doc->InsertObject(other, nullptr, nullptr);
+    addSelection(other, "Body", {0});
+    addTexture(other, "Body");
+
+    EXPECT_FALSE(findMat(body));
+    run({DialogAction::press(UVDRAW_WITH_MATERIAL)});
+    EXPECT_FALSE(ticked(UVDRAW_SEL));
+    addTexture(op, "Body");
+    EXPECT_TRUE(findMat(body));
+    doc = active.doc;
+  }
+}
+
+// A size the canvas refuses, set on the command past the dialog's checks: nothing is shown.
+TEST_F(UVDraw, DrawShowsNothingWhenTheCanvasSizeIsRefused) {
+  insert(makeLayout({square(0, 0, 1, 1)}));
+  run({});  // builds the dialog that draw reads
+  UVDrawMenu* m = menu();
+  for (const auto& [w, h] : {std::make_pair(0, 10), std::make_pair(10, 0), std::make_pair(0, 0), std::make_pair(-10, 10)}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    m->width = w;
+    m->height = h;
+    m->draw();
+    EXPECT_TRUE(host::shownPictures().empty());
+  }
+  m->width = 10;
+  m->height = 10;
+  m->draw();
+  ASSERT_EQ(host::shownPictures().size(), 1u);
+  EXPECT_EQ(host::lastShownPicture()->width(), 10);
 }
 
 // ---- Values between uses --------------------------------------------------------------------------

@@ -85,6 +85,15 @@ struct Scene {
   std::vector<Vector> originalPoints;
 };
 
+// Entry i as the write-back makes it from a deformed state of the UVW object's eleven points: its
+// corners from the state, a triangle's fourth corner as the source's tag held it.
+UVWStruct stateEntry(const Scene& s, const std::vector<Vector>& state, LONG i) {
+  const LONG first[] = {0, 4, 7};
+  UVWStruct e = s.original[size_t(i)];
+  for (int k = 0; k < (i == 1 ? 3 : 4); ++k) corner(e, k) = state[size_t(first[i] + k)];
+  return e;
+}
+
 class WriteBack : public ::testing::Test {
  protected:
   void TearDown() override { host::overrideModelingCommand(nullptr); }
@@ -117,8 +126,33 @@ TEST_F(WriteBack, MovedCornerWritesThatEntryIntoBothTags) {
     EXPECT_EQ(host::countMessages(s.source, MSG_UPDATE), 1);
     EXPECT_EQ(host::countMessages(s.uvw, MSG_UPDATE), 1);
     EXPECT_EQ(messagesOfType(MSG_UPDATE), 2);
+    // The source hears first, then the UVW object.
+    std::vector<uint64_t> order;
+    for (const host::MessageRecord& m : host::messages())
+      if (m.type == MSG_UPDATE) order.push_back(m.node);
+    EXPECT_EQ(order, (std::vector<uint64_t>{s.source->GetSerial(), s.uvw->GetSerial()}));
     EXPECT_EQ(host::undoSteps(s.doc).size(), 1u);  // the command's own step only
     EXPECT_TRUE(host::drawViewsCalls().empty());
+  }
+}
+
+// The points are read in layout order, never through the polygons' point indices: polygons that
+// name other points (or points that don't exist) change nothing about which point is corner a.
+TEST_F(WriteBack, PointsAreReadInLayoutOrder) {
+  for (bool deformers : {false, true}) {
+    SCOPED_TRACE(deformers);
+    ActiveDocument active;
+    Scene s(active.doc);
+    s.bc->SetBool(UVWOBJ_USE_DEFORMERS, deformers);
+    CPolygon* polys = s.uvw->GetPolygonW();
+    polys[0] = CPolygon(3, 2, 1000, -5);
+    polys[1] = CPolygon(99, 98, 97, 97);
+    s.uvw->GetPointW()[0] = kMoved;
+    host::evaluate(s.doc);
+    UVWStruct expected = s.original[0];
+    expected.a = kMoved;
+    EXPECT_TRUE(sameEntry(uvwEntry(s.sourceTag, 0), expected));
+    EXPECT_TRUE(sameEntry(uvwEntry(s.sourceTag, 1), s.original[1]));
   }
 }
 
@@ -263,14 +297,10 @@ TEST_F(WriteBack, EnabledBendWritesTheDeformedPositionsAndFreesTheCopy) {
   EXPECT_EQ(points(s.uvw), s.originalPoints);
   ASSERT_EQ(state.size(), 11u);
   EXPECT_NE(state, s.originalPoints);
-  const LONG first[] = {0, 4, 7};
   for (LONG i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const int corners = i == 1 ? 3 : 4;
-    UVWStruct expected = s.original[size_t(i)];
-    for (int k = 0; k < corners; ++k) corner(expected, k) = state[size_t(first[i] + k)];
-    EXPECT_TRUE(sameEntry(uvwEntry(s.sourceTag, i), expected));
-    EXPECT_TRUE(sameEntry(uvwEntry(s.copyTag, i), expected));
+    EXPECT_TRUE(sameEntry(uvwEntry(s.sourceTag, i), stateEntry(s, state, i)));
+    EXPECT_TRUE(sameEntry(uvwEntry(s.copyTag, i), stateEntry(s, state, i)));
   }
   EXPECT_EQ(host::countMessages(s.source, MSG_UPDATE), 1);
   EXPECT_EQ(host::countMessages(s.uvw, MSG_UPDATE), 1);
@@ -400,6 +430,106 @@ TEST_F(WriteBack, DeformedStateUnderANullIsUnwrapped) {
   ASSERT_EQ(state.size(), 11u);
   EXPECT_EQ(uvwEntry(s.sourceTag, 0).c, state[2]);
   EXPECT_NE(state[2], s.originalPoints[2]);
+}
+
+// Nulls in nulls are unwrapped down to the polygon object; a chain of nulls that ends without one
+// leaves the UVW object's own points to be read. Every object of the answer is freed either way.
+TEST_F(WriteBack, NestedNullsInTheStateAreUnwrapped) {
+  for (bool polygonInside : {true, false}) {
+    SCOPED_TRACE(polygonInside ? "null, null, polygon" : "null, null, nothing");
+    ActiveDocument active;
+    Scene s(active.doc);
+    s.addDeformer(Obend, kHalfPi, true);
+    s.bc->SetBool(UVWOBJ_USE_DEFORMERS, true);
+    s.uvw->GetPointW()[1] = kMoved;
+    BaseContainer watch;
+    std::vector<Vector> state;
+    host::overrideModelingCommand([&](LONG command, ModelingCommandData& md) {
+      const Bool ok = host::hostModelingCommand(command, md);
+      BaseObject* own = static_cast<BaseObject*>(md.result->GetIndex(0));
+      state = points(static_cast<PointObject*>(own));
+      BaseObject* outer = BaseObject::Alloc(Onull);
+      BaseObject* inner = BaseObject::Alloc(Onull);
+      inner->InsertUnder(outer);
+      watch.SetLink(0, outer);
+      watch.SetLink(1, inner);
+      if (polygonInside) {
+        own->InsertUnder(inner);
+        watch.SetLink(2, own);
+      } else {
+        BaseObject::Free(own);
+      }
+      md.result->Flush();
+      md.result->Append(outer);
+      return ok;
+    });
+
+    host::evaluate(s.doc);
+
+    ASSERT_EQ(state.size(), 11u);
+    ASSERT_NE(state[2], s.originalPoints[2]);  // the bend moved it
+    for (LONG i = 0; i < 3; ++i) EXPECT_FALSE(alive(watch, i)) << i;
+    EXPECT_EQ(s.data->uvwObject, s.uvw);
+    std::vector<Vector> ownPoints = s.originalPoints;
+    ownPoints[1] = kMoved;
+    EXPECT_EQ(points(s.uvw), ownPoints);
+    for (LONG i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      UVWStruct expected = s.original[size_t(i)];
+      if (polygonInside) expected = stateEntry(s, state, i);
+      else if (i == 0) expected.b = kMoved;
+      EXPECT_TRUE(sameEntry(uvwEntry(s.sourceTag, i), expected));
+      EXPECT_TRUE(sameEntry(uvwEntry(s.copyTag, i), expected));
+    }
+    EXPECT_EQ(host::countMessages(s.source, MSG_UPDATE), 1);
+    EXPECT_EQ(host::countMessages(s.uvw, MSG_UPDATE), 1);
+  }
+}
+
+// A tag shorter than the polygon count cannot be read or written for every polygon: neither the
+// evaluation nor the button touches either tag, whether deformers are read or not.
+TEST_F(WriteBack, TagsShorterThanThePolygonCountAreLeftAlone) {
+  struct Case {
+    const char* what;
+    bool source;  // else the copy
+    LONG entries;
+  };
+  const Case cases[] = {
+      {"source tag one short", true, 2}, {"source tag empty", true, 0},
+      {"copy one short", false, 2},      {"copy empty", false, 0},
+  };
+  for (const Case& c : cases) {
+    for (bool deformers : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (deformers ? ", deformers on" : ""));
+      ActiveDocument active;
+      Scene s(active.doc);
+      if (deformers) s.addDeformer(Obend, kHalfPi, true);
+      s.bc->SetBool(UVWOBJ_USE_DEFORMERS, deformers);
+      ASSERT_TRUE((c.source ? s.sourceTag : s.copyTag)->Resize(c.entries));
+      const std::vector<UVWStruct> sourceBefore = entries(s.sourceTag), copyBefore = entries(s.copyTag);
+      s.uvw->GetPointW()[0] = kMoved;  // a change in polygon 0, which both tags may still hold
+      BaseContainer watch;
+      host::overrideModelingCommand([&](LONG command, ModelingCommandData& md) {
+        const Bool ok = host::hostModelingCommand(command, md);
+        for (LONG i = 0; md.result && i < md.result->GetCount(); ++i)
+          watch.SetLink(i, static_cast<BaseList2D*>(md.result->GetIndex(i)));
+        return ok;
+      });
+
+      host::evaluate(s.doc);
+      EXPECT_TRUE(host::pressButton(s.tag, UVWOBJ_SETUVW));
+
+      for (LONG i = 0; i < watch.GetCount(); ++i) EXPECT_FALSE(alive(watch, i)) << i;
+      EXPECT_EQ(s.data->uvwObject, s.uvw);
+      const std::vector<UVWStruct> sourceAfter = entries(s.sourceTag), copyAfter = entries(s.copyTag);
+      ASSERT_EQ(sourceAfter.size(), sourceBefore.size());
+      ASSERT_EQ(copyAfter.size(), copyBefore.size());
+      for (size_t i = 0; i < sourceAfter.size(); ++i) EXPECT_TRUE(sameEntry(sourceAfter[i], sourceBefore[i])) << i;
+      for (size_t i = 0; i < copyAfter.size(); ++i) EXPECT_TRUE(sameEntry(copyAfter[i], copyBefore[i])) << i;
+      EXPECT_EQ(messagesOfType(MSG_UPDATE), 0);
+      host::overrideModelingCommand(nullptr);
+    }
+  }
 }
 
 TEST_F(WriteBack, PointsMergedWithThePolygonCountKeptAreLeftAlone) {

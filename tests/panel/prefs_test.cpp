@@ -1,0 +1,222 @@
+// The host's preferences file, and the panel's two options kept from one run of the host
+// program to the next.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "c4d.h"
+#include "host.h"
+#include "host_prefs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const LONG kTool = 1019890;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string shellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Sets an environment variable for the test's life, restoring the one before.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class Preferences : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tessary-prefs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    host::resetWorldContainer();
+  }
+  void TearDown() override {
+    host::resetWorldContainer();
+    fs::remove_all(dir_);
+  }
+  // World preferences with the tool's two options.
+  static void setOptions(bool live, bool menu) {
+    BaseContainer world, sub;
+    sub.SetBool(12023, live);
+    sub.SetBool(12024, menu);
+    world.SetContainer(kTool, sub);
+    SetWorldContainer(world);
+  }
+  static const BaseContainer* options(const BaseContainer& world) { return world.GetContainerInstance(kTool); }
+
+  fs::path dir_;
+};
+
+TEST_F(Preferences, PathComesFromTheEnvironment) {
+  struct Case {
+    const char* prefs;
+    const char* xdg;
+    const char* home;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"/x/p.prefs", "/cfg", "/home/u", "/x/p.prefs"},
+      {"", "/cfg", "/home/u", ""},  // set but empty: nothing is kept
+      {nullptr, "/cfg", "/home/u", "/cfg/tessary/world.prefs"},
+      {nullptr, "", "/home/u", "/home/u/.config/tessary/world.prefs"},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv a("TESSARY_PREFS", c.prefs), b("XDG_CONFIG_HOME", c.xdg), h("HOME", c.home);
+    EXPECT_EQ(host::preferencesPath(), c.path);
+  }
+}
+
+TEST_F(Preferences, SavedOnceAndLoadedAtTheNextStart) {
+  const fs::path file = dir_ / "sub" / "world.prefs";
+  ScopedEnv env("TESSARY_PREFS", file.c_str());
+  ASSERT_TRUE(host::loadPreferences());
+  setOptions(false, true);
+  ASSERT_TRUE(host::savePreferences());
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+
+  host::resetWorldContainer();
+  EXPECT_TRUE(host::loadPreferences());
+  const BaseContainer world = GetWorldContainer();
+  ASSERT_TRUE(options(world));
+  EXPECT_FALSE(options(world)->GetBool(12023, true));
+  EXPECT_TRUE(options(world)->GetBool(12024, false));
+
+  // A run that changes nothing leaves the file alone.
+  fs::remove(file);
+  EXPECT_TRUE(host::savePreferences());
+  EXPECT_FALSE(fs::exists(file));
+  setOptions(true, true);
+  EXPECT_TRUE(host::savePreferences());
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(Preferences, AMissingFileGivesTheDefaults) {
+  ScopedEnv env("TESSARY_PREFS", (dir_ / "none.prefs").c_str());
+  setOptions(false, false);
+  EXPECT_TRUE(host::loadPreferences());
+  EXPECT_EQ(GetWorldContainer().GetCount(), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "none.prefs"));
+}
+
+TEST_F(Preferences, ABrokenFileIsReportedAndReplacedByTheDefaults) {
+  const fs::path file = dir_ / "world.prefs";
+  ScopedEnv env("TESSARY_PREFS", file.c_str());
+  for (const char* text : {"", "not prefs\n", "tessary-world 1\ncontainer 0\n  bool 12023\n", "\x01\x02\xff"}) {
+    SCOPED_TRACE(text);
+    std::ofstream(file, std::ios::binary) << text;
+    setOptions(false, false);
+    const size_t reported = host::diagnostics().size();
+    EXPECT_FALSE(host::loadPreferences());
+    EXPECT_EQ(GetWorldContainer().GetCount(), 0);
+    ASSERT_EQ(host::diagnostics().size(), reported + 1);
+    EXPECT_EQ(host::diagnostics().back().rfind("preferences: " + file.string() + ":", 0), 0u) << host::diagnostics().back();
+  }
+  // The next save replaces it.
+  ASSERT_TRUE(host::savePreferences());
+  EXPECT_TRUE(host::loadPreferences());
+}
+
+TEST_F(Preferences, AnUnwritableFileIsReported) {
+  ScopedEnv env("TESSARY_PREFS", (dir_ / "file" / "world.prefs").c_str());
+  std::ofstream(dir_ / "file") << "a file where the folder should be";
+  EXPECT_TRUE(host::loadPreferences());
+  setOptions(true, false);
+  const size_t reported = host::diagnostics().size();
+  EXPECT_FALSE(host::savePreferences());
+  EXPECT_EQ(host::diagnostics().size(), reported + 1);
+}
+
+// ---- The host program --------------------------------------------------------------------------
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+class Restart : public Preferences {
+ protected:
+  Outcome run(const std::string& script) const {
+    const fs::path file = dir_ / "run.script";
+    std::ofstream(file, std::ios::binary) << script;
+    std::string cmd = "cd " + shellQuote(dir_.string()) + " && TESSARY_PREFS=" + shellQuote(prefs().string()) + " " +
+                      shellQuote(TESSARY_HOST_PROGRAM) + " -o out " + shellQuote(file.string()) + " >" +
+                      shellQuote((dir_ / "out.txt").string()) + " 2>" + shellQuote((dir_ / "err.txt").string());
+    Outcome r;
+    const int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readFile(dir_ / "out.txt");
+    r.err = readFile(dir_ / "err.txt");
+    return r;
+  }
+  fs::path prefs() const { return dir_ / "world.prefs"; }
+  const std::string crate = std::string("load \"") + TESSARY_SOURCE_DIR + "/examples/data/crate.obj\"\nuvmap activate\n";
+};
+
+TEST_F(Restart, BothOptionsSurviveARestartOfTheHostProgram) {
+  Outcome first = run(crate +
+                  "panel open\n"
+                  "panel tick IDC_UVMAP_LIVE_DIALOG off\n"
+                  "panel tick 12024 off\n"
+                  "panel pick 12011 Cubic\n");
+  ASSERT_EQ(first.code, 0) << first.out << first.err;
+  ASSERT_TRUE(fs::exists(prefs()));
+
+  Outcome second = run(crate +
+                   "expect uvmap-setting 12023 off\n"
+                   "expect uvmap-setting 12024 off\n"
+                   "expect uvmap-setting 12011 0\n"
+                   "panel open\n"
+                   "expect panel 12023 off\n"
+                   "expect panel 12024 off\n"
+                   "panel tick 12024 on\n");
+  ASSERT_EQ(second.code, 0) << second.out << second.err;
+
+  Outcome third = run(crate + "expect uvmap-setting 12023 off\nexpect uvmap-setting 12024 on\n");
+  EXPECT_EQ(third.code, 0) << third.out << third.err;
+}
+
+TEST_F(Restart, ABrokenFileLeavesTheDefaults) {
+  std::ofstream(prefs(), std::ios::binary) << "tessary-world 1\ncontainer 0\n  container 1019890 0\n    long 12023";
+  Outcome r = run(crate + "expect uvmap-setting 12023 on\nexpect uvmap-setting 12024 on\n");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("preferences: " + prefs().string() + ":"), std::string::npos) << r.err;
+  // The run ends by writing sound preferences over it.
+  BaseContainer before = GetWorldContainer();
+  std::string error;
+  EXPECT_TRUE(host::loadWorldContainer(prefs().string(), error)) << error;
+  SetWorldContainer(before);
+}
+
+}  // namespace
