@@ -61,11 +61,26 @@ Scene& millionQuads() {
   return s;
 }
 
-// Nanoseconds per corner from the benchmark's own time.
-benchmark::Counter nsPerCorner(LONG corners) {
-  return benchmark::Counter(double(corners) * 1e-9,
-                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+// The wall time of each iteration, in seconds: their mean and the fastest.
+struct Timing {
+  double mean = 0, fastest = 0;
+};
+template <class Run>
+Timing timeIterations(benchmark::State& state, const Run& run) {
+  double total = 0, fastest = 1e300;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    benchmark::ClobberMemory();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total += t;
+    fastest = std::min(fastest, t);
+  }
+  return Timing{total / double(std::max<benchmark::IterationCount>(state.iterations(), 1)), fastest};
 }
+
+// Mean nanoseconds per corner, a plain number.
+double nsPerCorner(const Timing& t, LONG corners) { return t.mean * 1e9 / double(corners); }
 
 void copyFloor(const Scene& s) {
   const UVWWriter out(s.tag);
@@ -78,29 +93,27 @@ double floorSeconds() {
   static const double seconds = [] {
     Scene& s = millionQuads();
     copyFloor(s);
-    std::vector<double> t;
+    double fastest = 1e300;
     for (int k = 0; k < 7; ++k) {
       const auto start = std::chrono::steady_clock::now();
       copyFloor(s);
       benchmark::ClobberMemory();
-      t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return *std::min_element(t.begin(), t.end());
+    return fastest;
   }();
   return seconds;
 }
 
 void BM_CopyFloor(benchmark::State& state) {
   Scene& s = millionQuads();
-  for (auto _ : state) {
-    copyFloor(s);
-    benchmark::ClobberMemory();
-  }
-  state.counters["ns_per_corner"] = nsPerCorner(s.corners);
+  const Timing t = timeIterations(state, [&] { copyFloor(s); });
+  state.counters["ns_per_corner"] = nsPerCorner(t, s.corners);
 }
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond);
 
-// Args: projection type, layout.
+// Args: projection type, layout. vs_floor is the fastest run against the fastest floor copy: the
+// same statistic on both sides, and the one a busy machine disturbs least.
 void BM_Project(benchmark::State& state) {
   Scene& s = millionQuads();
   projection::Settings settings;
@@ -111,16 +124,9 @@ void BM_Project(benchmark::State& state) {
   settings.cylRad = Vector(std::sqrt(r.y * r.y + r.z * r.z), std::sqrt(r.x * r.x + r.z * r.z),
                            std::sqrt(r.x * r.x + r.y * r.y));
   const double floor = floorSeconds();
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    projection::projectToTag(settings, s.mesh, s.tag);
-    benchmark::ClobberMemory();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  const double perRun = total / double(state.iterations());
-  state.counters["ns_per_corner"] = perRun * 1e9 / double(s.corners);
-  state.counters["vs_floor"] = perRun / floor;
+  const Timing t = timeIterations(state, [&] { projection::projectToTag(settings, s.mesh, s.tag); });
+  state.counters["ns_per_corner"] = nsPerCorner(t, s.corners);
+  state.counters["vs_floor"] = t.fastest / floor;
 }
 BENCHMARK(BM_Project)
     ->ArgNames({"type", "layout"})
@@ -140,11 +146,8 @@ void BM_RealtimeRecompute(benchmark::State& state) {
   if (!tool || !tool->InitTool(doc, settings, nullptr)) std::abort();
   settings.SetLong(UVMAPTOOL_PROJECTION, LONG(state.range(0)));
   settings.SetBool(UVMAPTOOL_REALTIME, true);
-  for (auto _ : state) {
-    tool->updateUVW(true);
-    benchmark::ClobberMemory();
-  }
-  state.counters["ns_per_corner"] = nsPerCorner(4 * op->GetPolygonCount());
+  const Timing t = timeIterations(state, [&] { tool->updateUVW(true); });
+  state.counters["ns_per_corner"] = nsPerCorner(t, 4 * op->GetPolygonCount());
   delete tool;
   host::setActiveDocument(nullptr);
   BaseDocument::Free(doc);

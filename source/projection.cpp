@@ -15,14 +15,16 @@ const Real kPi = Real(3.14159265358979323846);
 const Real kInvTwoPi = Real(0.15915494309189535);
 
 // The angle between v and the +x' axis as a fraction of a half turn: 0 along +x', 1 along -x'
-// (and 0 for the zero vector); acos never sees a value outside its range.
-Real axisAngle(const Vector& v) {
-  const Real len = v.GetLength();
+// (and 0 for the zero vector); acos never sees a value outside its range. In v's own precision:
+// the level's for a corner, LReal for a face normal.
+template <class T>
+T axisAngle(const Vec3<T>& v) {
+  const T len = v.GetLength();
   if (len == 0) return 0;
-  const Real c = v.x / len;
+  const T c = v.x / len;
   if (c >= 1) return 0;
   if (c <= -1) return 1;
-  return std::acos(c) / kPi;
+  return std::acos(c) / T(kPi);
 }
 
 }  // namespace
@@ -150,8 +152,8 @@ FlatRule::FlatRule(LONG layout, const Vector& e) {
   needsNormal_ = layout == 1 || layout == 2;
 }
 
-void FlatRule::map(LONG n, const Vector* p, const Vector& normal, UV* uv) const {
-  const UVForm& f = forms_[choose(normal)];
+void FlatRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
+  const UVForm& f = forms_[choose(normal.x)];
   for (LONG k = 0; k < n; ++k) uv[k] = f.at(p[k]);
 }
 
@@ -216,7 +218,7 @@ CubicRule::CubicRule(LONG layout, const Vector& e, Real p1, Real p2, Real p3)
   }
 }
 
-void CubicRule::map(LONG n, const Vector* p, const Vector& normal, UV* uv) const {
+void CubicRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
   const UVForm& f = forms_[choose(normal)];
   for (LONG k = 0; k < n; ++k) uv[k] = f.at(p[k]);
 }
@@ -256,7 +258,7 @@ void seamRepair(Real* u, LONG n, Real sum, const Bool* pole) {
     if (u[m] < 0) u[m] += 1;
 }
 
-void SphereRule::map(LONG n, const Vector* p, const Vector& normal, UV* uv) const {
+void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
   (void)normal;
   Real u[4] = {}, v[4] = {};
   Bool pole[4] = {};
@@ -296,15 +298,15 @@ CylinderRule::CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real
   }
 }
 
-CylinderRule::Part CylinderRule::part(const Vector& normal) const {
+CylinderRule::Part CylinderRule::part(const LVector& normal) const {
   if (layout_ == 0) return SIDE;
-  const Real a = axisAngle(normal);
+  const LReal a = axisAngle(normal);
   if (a <= top_) return TOP;
   if (a >= bottom_) return BOTTOM;
   return SIDE;
 }
 
-void CylinderRule::map(LONG n, const Vector* p, const Vector& normal, UV* uv) const {
+void CylinderRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
   switch (part(normal)) {
     case TOP:
       for (LONG k = 0; k < n; ++k) uv[k] = UV{topCentre_.u + p[k].z * kc_, topCentre_.v - p[k].y * kc_};
@@ -335,24 +337,9 @@ namespace {
 
 // Everything of a run that does not depend on the polygon.
 struct Frame {
-  Matrix points;   // target coordinates to the frame
-  Matrix normals;  // target directions to the frame
+  Matrix points;       // target coordinates to the frame
+  NormalTurn normals;  // target directions to the frame
 };
-
-// The polygon's face normal turned into the frame. Only its direction counts, so the cross
-// product is not normalised: quad (b - d) x (c - a), triangle (b - a) x (c - a).
-inline Vector turnedNormal(const Matrix& normals, const Vector* pts, const CPolygon& poly) {
-  const Vector& a = pts[poly.a];
-  const Vector& b = pts[poly.b];
-  const Vector& c = pts[poly.c];
-  const Vector& s = poly.c == poly.d ? a : pts[poly.d];
-  const Real ux = b.x - s.x, uy = b.y - s.y, uz = b.z - s.z;
-  const Real vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-  const Real nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-  const Matrix& m = normals;
-  return Vector(m.v1.x * nx + m.v2.x * ny + m.v3.x * nz, m.v1.y * nx + m.v2.y * ny + m.v3.y * nz,
-                m.v1.z * nx + m.v2.z * ny + m.v3.z * nz);
-}
 
 inline Vector flat(UV uv) { return Vector(uv.u, uv.v, 0); }
 
@@ -364,18 +351,32 @@ struct AffineRun {
     for (LONG k = 0; k < Rule::kForms; ++k) forms[k] = place.after(rule.form(k).through(f.points));
   }
   void range(const Mesh& mesh, LONG first, LONG last) const {
+    if (first > last) return;
     const Vector* pts = mesh.points;
     const CPolygon* polys = mesh.polygons;
-    const Bool normals = rule.needsNormal();
-    for (LONG i = first; i <= last; ++i) {
-      const CPolygon& poly = polys[i];
-      const UVForm& f = forms[normals ? rule.choose(turnedNormal(frame.normals, pts, poly)) : 0];
-      // A triangle's d is its c, so its fourth slot repeats its third corner.
-      const Vector c[4] = {flat(f.at(pts[poly.a])), flat(f.at(pts[poly.b])), flat(f.at(pts[poly.c])),
-                           flat(f.at(pts[poly.d]))};
-      sink.put(i, poly.c == poly.d ? 3 : 4, c);
+    if (!rule.needsNormal()) {
+      for (LONG i = first; i <= last; ++i) put(pts, polys, i, forms[0]);
+      return;
+    }
+    // The forms of a block of polygons first, then their corners: so the corners do not wait
+    // for the arithmetic of their polygon's choice.
+    unsigned char form[kBlock];
+    for (LONG begin = first;; begin += kBlock) {
+      const LONG end = last - begin < kBlock ? last : begin + kBlock - 1;
+      for (LONG i = begin; i <= end; ++i)
+        form[i - begin] = (unsigned char)(rule.formFor(frame.normals, faceCross(pts, polys[i])));
+      for (LONG i = begin; i <= end; ++i) put(pts, polys, i, forms[form[i - begin]]);
+      if (end == last) return;
     }
   }
+  void put(const Vector* pts, const CPolygon* polys, LONG i, const UVForm& f) const {
+    const CPolygon& poly = polys[i];
+    // A triangle's d is its c, so its fourth slot repeats its third corner.
+    const Vector c[4] = {flat(f.at(pts[poly.a])), flat(f.at(pts[poly.b])), flat(f.at(pts[poly.c])),
+                         flat(f.at(pts[poly.d]))};
+    sink.put(i, poly.c == poly.d ? 3 : 4, c);
+  }
+  static constexpr LONG kBlock = 256;
   const Rule& rule;
   const Frame& frame;
   const Sink& sink;
@@ -395,7 +396,7 @@ struct CurvedRun {
       const Matrix& m = frame.points;
       const Vector p[4] = {m * pts[poly.a], m * pts[poly.b], m * pts[poly.c], m * pts[poly.d]};
       UV uv[4];
-      rule.map(n, p, normals ? turnedNormal(frame.normals, pts, poly) : Vector(), uv);
+      rule.map(n, p, normals ? frame.normals(faceCross(pts, poly)) : LVector(), uv);
       uv[3] = n == 4 ? uv[3] : uv[2];
       const Vector c[4] = {flat(place.apply(uv[0].u, uv[0].v)), flat(place.apply(uv[1].u, uv[1].v)),
                            flat(place.apply(uv[2].u, uv[2].v)), flat(place.apply(uv[3].u, uv[3].v))};
@@ -447,7 +448,7 @@ void run(const Settings& s, const Mesh& mesh, LONG limit, const Sink& sink) {
   const LONG layout = choice(s.layout, 3);
   Frame f;
   f.points = !orient[axis] * !s.coord * !MatrixMove(mesh.mp);
-  f.normals = !orient[axis] * !HPBToMatrix(s.rotation, ROTATIONORDER_HPB);
+  f.normals = NormalTurn(!orient[axis] * !HPBToMatrix(s.rotation, ROTATIONORDER_HPB));
   const Vector ext = frameExtents(s.rad, axis);
   const Placement place(s.orientation, regionRect(s.region));
   switch (choice(s.type, 4)) {

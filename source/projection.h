@@ -68,23 +68,53 @@ class Placement {
 // The orientation step alone.
 UV orientUV(LONG orientation, UV uv);
 
+// ---- Face normals ----------------------------------------------------------------------------
+// A polygon's face normal as its cross product, not normalised: quad (b - d) x (c - a), triangle
+// (b - a) x (c - a). The product is in LReal at both levels, as the host's CalcFaceNormal
+// computes it: its components grow with the edge length squared and its squared length with the
+// fourth power, which leaves single precision for edges below about 1e-11 or above about 4e9.
+// The two diagonals themselves are differences of the level's reals and stay in its range.
+inline LVector faceCross(const Vector* pts, const CPolygon& poly) {
+  const Vector& a = pts[poly.a];
+  const Vector& s = poly.c == poly.d ? a : pts[poly.d];
+  return Cross(LVector(pts[poly.b] - s), LVector(pts[poly.c] - a));
+}
+
+// Turns face normals into the projection frame (the rotation's inverse, then the axis's).
+class NormalTurn {
+ public:
+  NormalTurn() = default;
+  explicit NormalTurn(const Matrix& m) : m_(m), x_(m_.v1.x, m_.v2.x, m_.v3.x) {}
+  LVector operator()(const LVector& n) const { return m_.TransformVector(n); }
+  // The x' component alone: the first row of the matrix against n.
+  LReal x(const LVector& n) const { return Dot(x_, n); }
+
+ private:
+  LMatrix m_;
+  LVector x_;
+};
+
 // ---- Per-polygon rules ----------------------------------------------------------------------
 // Each rule is built once per run; map turns the n (3 or 4) corners p (frame coordinates) of one
 // polygon into uv, given the polygon's turned face normal where needsNormal() says so. Only the
-// normal's direction counts: any length will do, and the zero vector stands for no area.
+// normal's direction counts, for any length LReal holds (see faceCross); the zero vector stands
+// for no area.
 //
 // The flat and the cubic rule give every polygon one of a few affine forms, chosen by its normal:
-// form(choose(normal)) maps each of its corners.
+// form(choose(normal)) maps each of its corners; formFor does the same from the untouched cross
+// product, turning only what the choice reads.
 
 class FlatRule {
  public:
   FlatRule(LONG layout, const Vector& extents);
   Bool needsNormal() const { return needsNormal_; }
-  // 0 front (facing along the axis, or no area), 1 back.
-  LONG choose(const Vector& normal) const { return normal.x < 0 ? 1 : 0; }
+  // From the x' component of the turned normal: 0 front (facing along the axis, or no area), 1
+  // back.
+  LONG choose(LReal nx) const { return nx < 0 ? 1 : 0; }
+  LONG formFor(const NormalTurn& turn, const LVector& cross) const { return choose(turn.x(cross)); }
   static constexpr LONG kForms = 2;
   const UVForm& form(LONG side) const { return forms_[side]; }
-  void map(LONG n, const Vector* p, const Vector& normal, UV* uv) const;
+  void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
 
  private:
   UVForm forms_[kForms];
@@ -104,17 +134,18 @@ class CubicRule {
   Bool needsNormal() const { return true; }
   // The face: 0 +x', 1 -x', 2 +y', 3 -y', 4 +z', 5 -z'. x' wins ties with y' and z', y' wins
   // ties with z'; the zero vector gives +x'.
-  LONG choose(const Vector& n) const {
-    const Real gx = std::fabs(n.x) * wx_, gy = std::fabs(n.y) * wy_, gz = std::fabs(n.z) * wz_;
+  LONG choose(const LVector& n) const {
+    const LReal gx = std::fabs(n.x) * wx_, gy = std::fabs(n.y) * wy_, gz = std::fabs(n.z) * wz_;
     if (gx >= gy) return gz > gx ? (n.z < 0 ? 5 : 4) : (n.x < 0 ? 1 : 0);
     return gz > gy ? (n.z < 0 ? 5 : 4) : (n.y < 0 ? 3 : 2);
   }
+  LONG formFor(const NormalTurn& turn, const LVector& cross) const { return choose(turn(cross)); }
   static constexpr LONG kForms = 6;
   const UVForm& form(LONG face) const { return forms_[face]; }
-  void map(LONG n, const Vector* p, const Vector& normal, UV* uv) const;
+  void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
 
  private:
-  Real wx_, wy_, wz_;
+  LReal wx_, wy_, wz_;  // the level's weights, compared in LReal with the normal
   UVForm forms_[kForms];
 };
 
@@ -128,7 +159,7 @@ class SphereRule {
  public:
   SphereRule(LONG layout, Real offset) : layout_(layout), offset_(offset) {}
   Bool needsNormal() const { return false; }
-  void map(LONG n, const Vector* p, const Vector& normal, UV* uv) const;
+  void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
 
  private:
   LONG layout_;
@@ -140,8 +171,8 @@ class CylinderRule {
   enum Part { SIDE, TOP, BOTTOM };
   CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real p3);
   Bool needsNormal() const { return layout_ != 0; }
-  Part part(const Vector& normal) const;
-  void map(LONG n, const Vector* p, const Vector& normal, UV* uv) const;
+  Part part(const LVector& normal) const;
+  void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
   Real topThreshold() const { return top_; }
   Real bottomThreshold() const { return bottom_; }
 

@@ -360,6 +360,10 @@ Bool UVMapDlg::Command(LONG id, const BaseContainer& msg) {
       enableRegion(*this, bc->GetLong(id));
       break;
     case UVMAPTOOL_REALTIME: {
+      // A new target is resolved while realtime is still off, so that the resolution neither
+      // records a step nor recomputes: initUndo then records the only step.
+      Bool ticked = false;
+      if (GetBool(id, ticked) && ticked) tool->checkOK(GetActiveDocument());
       GetBool(bc, id);
       const Bool on = bc->GetBool(id);
       Enable(UVMAPTOOL_APPLY, !on);

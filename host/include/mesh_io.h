@@ -27,11 +27,13 @@
 // - A polygon's material is the last one in the list whose restriction covers it (a
 //   restriction naming no selection covers nothing); 'usemtl' is written where that changes,
 //   and a bare 'usemtl' where polygons go back to none. No .mtl file is written.
-// - Coordinates use %.17g, so doubles read back bit for bit. The file is written to
-//   path + ".tmp" and renamed, so a failed write leaves nothing behind.
+// - Coordinates use %.17g, so doubles read back bit for bit. The path writer writes
+//   path + ".tmp" and renames it, so a failed write leaves nothing behind; the stream writer
+//   is for callers that own the temporary file and the rename themselves.
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,10 @@ struct MeshData {
 };
 
 bool readObj(const std::string& path, MeshData& out, std::string& error);
+// Errors read "path: reason".
 bool writeObj(const std::string& path, const MeshData& mesh, std::string& error);
+// Writes the whole file to out; on failure error holds the reason (no path) and out may hold
+// part of the file.
+bool writeObj(std::ostream& out, const MeshData& mesh, std::string& error);
 
 }  // namespace host

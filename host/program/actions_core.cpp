@@ -2,9 +2,12 @@
 // commands, evaluation, the attribute panel, undo, printing and expectations.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -233,8 +236,12 @@ void save(Context& ctx, const Args& a) {
   UVWTag* uvw = chosenUVWTag(ctx, op, a.size() > 2 ? a.word(2) : "");
   host::MeshData mesh = meshFromObject(op, uvw);
   std::string path = script::writeOutput(ctx, a.word(1), [&](const std::string& tmp) {
+    std::ofstream file(tmp, std::ios::binary);
+    if (!file) throw Error(std::strerror(errno));
     std::string error;
-    if (!host::writeObj(tmp, mesh, error)) throw Error("cannot save the mesh: " + error);
+    if (!host::writeObj(file, mesh, error)) throw Error(error);
+    file.close();
+    if (!file) throw Error("the file could not be written completely");
   });
   std::printf("saved %s (%s, %s, %s) to %s\n", nameOf(op).c_str(), plural(op->GetPointCount(), "point").c_str(),
               plural(op->GetPolygonCount(), "polygon").c_str(),
@@ -304,9 +311,9 @@ void moveAction(Context& ctx, const Args& a) {
 void setPoint(Context& ctx, const Args& a) {
   a.expectAtMost(5);
   PointObject* op = findPointObject(ctx, a.word(0));
-  std::vector<LONG> list = script::indexList(Args({a.word(1)}), 0, op->GetPointCount(), "point");
+  const LONG index = script::singleIndex(a, 1, op->GetPointCount(), "point");
   Vector p = a.vector(2);
-  movePoints(ctx, op, list, p, true);
+  movePoints(ctx, op, {index}, p, true);
   std::printf("point %s of %s at %s\n", a.word(1).c_str(), nameOf(op).c_str(), vec(p).c_str());
 }
 
@@ -925,20 +932,20 @@ void expectVector(const std::string& what, const Vector& got, const Vector& want
 
 void expectPoint(Context& ctx, const Args& a) {
   PointObject* op = findPointObject(ctx, a.word(0));
-  std::vector<LONG> list = script::indexList(Args({a.word(1)}), 0, op->GetPointCount(), "point");
-  expectVector("point " + a.word(1) + " of " + nameOf(op) + " at", op->GetPointR()[list[0]], a.vector(2), tolerance(a, 5));
+  const LONG index = script::singleIndex(a, 1, op->GetPointCount(), "point");
+  expectVector("point " + a.word(1) + " of " + nameOf(op) + " at", op->GetPointR()[index], a.vector(2), tolerance(a, 5));
 }
 
 void expectUV(Context& ctx, const Args& a) {
   PolygonObject* op = script::findPolygonObject(ctx, a.word(0));
   UVWTag* tag = findUVWTag(ctx, op, a.word(1));
-  std::vector<LONG> list = script::indexList(Args({a.word(2)}), 0, tag->GetDataCount(), "UVW entry");
+  const LONG index = script::singleIndex(a, 2, tag->GetDataCount(), "UVW entry");
   const std::string& c = a.word(3);
   int corner = -1;
   for (int k = 0; k < 4; ++k)
     if (c == kCornerNames[k] || c == std::to_string(k)) corner = k;
   if (corner < 0) throw Error("'" + c + "' is not a corner (a, b, c, d or 0-3)");
-  const UVWStruct& e = uvwEntries(tag)[list[0]];
+  const UVWStruct& e = uvwEntries(tag)[index];
   const Vector got[4] = {e.a, e.b, e.c, e.d};
   expectVector("UV of polygon " + a.word(2) + " corner " + kCornerNames[corner] + " in tag " + nameOf(tag) + " of " +
                    nameOf(op) + ":",

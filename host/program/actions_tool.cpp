@@ -67,17 +67,23 @@ const Setting& findSetting(const std::string& word) {
   throw Error("the UV map tool has no setting " + quoted(word) + (near.empty() ? "" : "; closest: " + near));
 }
 
-// What the host saw at the last activation: the tool resolves its target when it is activated,
-// and makes that object active (in UVW object mode it activates the UVW object's source).
+// What the tool resolved, as the host saw it after the last action here that ran the tool's
+// callbacks: its activation, and every press of apply or fit, which re-validate the target. The
+// tool leaves its target as the document's active object (in UVW object mode it activates the
+// UVW object's source) and the UVW object in link 12000; after a press, the panel redraws the
+// views exactly when the tool still has a target. The panel's own actions ('panel ...') also
+// run the callbacks but do not refresh this record, so it is reported as of the last of these.
 struct Resolution {
   bool activated = false;
   bool resolved = false;
-  uint64_t target = 0;
+  uint64_t target = 0;     // serial of the object projected
+  uint64_t uvwObject = 0;  // serial of the UVW object written, 0 in tag mode
 };
 Resolution& lastResolution() {
   static Resolution r;
   return r;
 }
+const char* const kAsOf = "as of the last 'uvmap activate', 'uvmap apply' or 'uvmap fit'";
 
 BaseContainer& settings() {
   if (!lastResolution().activated || host::activeToolId() != kToolId)
@@ -103,17 +109,33 @@ std::string valueText(const BaseContainer& bc, const Setting& s, BaseDocument* d
   return "";
 }
 
-// The mode the tool is in, as its settings and the last activation show it.
+BaseObject* objectWithSerial(Context& ctx, uint64_t serial) {
+  for (BaseObject* op : script::documentObjects(ctx))
+    if (op->GetSerial() == serial) return op;
+  return nullptr;
+}
+
+// Takes the resolution from what the tool left after its callbacks ran.
+void recordResolution(Context& ctx, bool resolved) {
+  Resolution& r = lastResolution();
+  BaseObject* active = ctx.doc->GetActiveObject();
+  r.resolved = resolved && active;
+  r.target = r.resolved ? active->GetSerial() : 0;
+  BaseContainer* bc = host::toolSettings(kToolId);
+  BaseList2D* uvw = r.resolved && bc ? bc->GetLink(kUVWObjectLink, ctx.doc) : nullptr;
+  r.uvwObject = uvw ? uvw->GetSerial() : 0;
+}
+
+// The recorded mode; objects deleted since are named so.
 std::string modeText(Context& ctx) {
   const Resolution& r = lastResolution();
   if (!r.resolved) return "unresolved";
-  BaseContainer& bc = settings();
-  BaseList2D* target = nullptr;
-  for (BaseObject* op : script::documentObjects(ctx))
-    if (op->GetSerial() == r.target) target = op;
-  if (BaseList2D* uvw = bc.GetLink(kUVWObjectLink, ctx.doc))
-    return "UVW object mode: projects " + nameOf(target) + " into the points of " + nameOf(uvw);
-  return "tag mode on " + nameOf(target);
+  auto name = [&](uint64_t serial) {
+    BaseObject* op = objectWithSerial(ctx, serial);
+    return op ? nameOf(op) : std::string("a deleted object");
+  };
+  if (r.uvwObject) return "UVW object mode: projects " + name(r.target) + " into the points of " + name(r.uvwObject);
+  return "tag mode on " + name(r.target);
 }
 
 void activateTool(Context& ctx, const Args& a) {
@@ -129,9 +151,7 @@ void activateTool(Context& ctx, const Args& a) {
     return;
   }
   res.activated = true;
-  res.resolved = r.result;
-  BaseObject* active = ctx.doc->GetActiveObject();
-  res.target = r.result && active ? active->GetSerial() : 0;
+  recordResolution(ctx, r.result);
   std::printf("UV map tool active: %s\n", modeText(ctx).c_str());
 }
 
@@ -166,10 +186,12 @@ void pressButton(Context& ctx, LONG button, const char* what) {
     if (!panel) throw Error("the UV map tool's settings panel can't be shown: " + why);
   }
   const size_t stepsBefore = host::undoSteps(ctx.doc).size();
+  const size_t redrawsBefore = host::drawViewsCalls().size();
   const std::string refused = host::actNow(*panel, host::DialogAction::press(button));
   if (!refused.empty()) throw Error(std::string("can't press ") + what + ": " + refused);
   const size_t steps = host::undoSteps(ctx.doc).size() - stepsBefore;
-  std::printf("UV map tool: pressed %s; %zu undo step(s) added\n", what, steps);
+  recordResolution(ctx, host::drawViewsCalls().size() > redrawsBefore);
+  std::printf("UV map tool: pressed %s; %zu undo step(s) added; %s\n", what, steps, modeText(ctx).c_str());
 }
 
 void apply(Context& ctx, const Args& a) {
@@ -190,7 +212,7 @@ void fit(Context& ctx, const Args& a) {
 void printTool(Context& ctx, const Args& a) {
   a.expectAtMost(0);
   BaseContainer& bc = settings();
-  std::printf("UV map tool: %s\n", modeText(ctx).c_str());
+  std::printf("UV map tool (%s): %s\n", kAsOf, modeText(ctx).c_str());
   for (const Setting& s : kSettings)
     if (s.kind != Kind::Button) std::printf("  %5d %-22s %s\n", s.id, s.symbol, valueText(bc, s, ctx.doc).c_str());
 }
@@ -202,13 +224,12 @@ void expectMode(Context& ctx, const Args& a) {
     throw Error("the mode is tag, uvw-object or unresolved, not " + quoted(want));
   const Resolution& r = lastResolution();
   settings();
-  const bool uvwObject = r.resolved && settings().GetLink(kUVWObjectLink, ctx.doc);
-  const std::string got = !r.resolved ? "unresolved" : uvwObject ? "uvw-object" : "tag";
-  if (got != want) throw Error("expected the UV map tool in " + want + " mode, found " + modeText(ctx));
+  const std::string got = !r.resolved ? "unresolved" : r.uvwObject ? "uvw-object" : "tag";
+  const std::string found = modeText(ctx) + " (" + kAsOf + ")";
+  if (got != want) throw Error("expected the UV map tool in " + want + " mode, found " + found);
   if (a.size() > 1) {
     BaseObject* target = script::findObject(ctx, a.word(1));
-    if (target->GetSerial() != r.target)
-      throw Error("expected the target " + nameOf(target) + ", found " + modeText(ctx));
+    if (target->GetSerial() != r.target) throw Error("expected the target " + nameOf(target) + ", found " + found);
   }
 }
 
@@ -252,8 +273,13 @@ TESSARY_SCRIPT_ACTION("uvmap apply", "uvmap apply", "Presses the apply button of
                       apply);
 TESSARY_SCRIPT_ACTION("uvmap fit", "uvmap fit [aligned]",
                       "Presses the fit (or fit aligned) button of the UV map tool's settings panel.", fit);
-TESSARY_SCRIPT_ACTION("print uvmap", "print uvmap", "Prints the UV map tool's mode, target and settings.", printTool);
+TESSARY_SCRIPT_ACTION("print uvmap", "print uvmap",
+                      "Prints the UV map tool's mode and target (as of the last uvmap activate, apply or fit) and "
+                      "its settings.",
+                      printTool);
 TESSARY_SCRIPT_ACTION("expect uvmap", "expect uvmap tag|uvw-object|unresolved [OBJECT]",
-                      "Fails unless the UV map tool resolved in that mode (and on that target).", expectMode);
+                      "Fails unless the UV map tool resolved in that mode (and on that target) at the last uvmap "
+                      "activate, apply or fit.",
+                      expectMode);
 TESSARY_SCRIPT_ACTION("expect uvmap-setting", "expect uvmap-setting SETTING VALUE...",
                       "Fails unless the UV map tool's setting holds the value.", expectSetting);

@@ -145,13 +145,13 @@ bool parseLong(const std::string& w, long& out) {
 // ---- Args -------------------------------------------------------------------------------------
 
 const std::string& Args::word(size_t i) const {
-  if (i >= words_.size()) throw Error("missing word " + std::to_string(i + 1) + " after the action");
+  if (i >= words_.size()) throw ArgsError("missing word " + std::to_string(i + 1) + " after the action");
   return words_[i];
 }
 
 long Args::integer(size_t i) const {
   long v;
-  if (!parseLong(word(i), v)) throw Error("'" + word(i) + "' is not an integer");
+  if (!parseLong(word(i), v)) throw ArgsError("'" + word(i) + "' is not an integer");
   return v;
 }
 
@@ -159,7 +159,7 @@ double Args::number(size_t i) const {
   const std::string& w = word(i);
   char* end = nullptr;
   double v = std::strtod(w.c_str(), &end);
-  if (w.empty() || *end || !std::isfinite(v)) throw Error("'" + w + "' is not a number");
+  if (w.empty() || *end || !std::isfinite(v)) throw ArgsError("'" + w + "' is not a number");
   return v;
 }
 
@@ -167,13 +167,13 @@ bool Args::flag(size_t i) const {
   const std::string& w = word(i);
   if (w == "on" || w == "true" || w == "1") return true;
   if (w == "off" || w == "false" || w == "0") return false;
-  throw Error("'" + w + "' is not on/off, true/false or 1/0");
+  throw ArgsError("'" + w + "' is not on/off, true/false or 1/0");
 }
 
 Vector Args::vector(size_t i) const { return Vector(Real(number(i)), Real(number(i + 1)), Real(number(i + 2))); }
 
 void Args::expectAtMost(size_t n) const {
-  if (words_.size() > n) throw Error("unexpected word '" + words_[n] + "'");
+  if (words_.size() > n) throw ArgsError("unexpected word '" + words_[n] + "'");
 }
 
 // ---- Context ------------------------------------------------------------------------------------
@@ -192,29 +192,45 @@ std::string writeOutput(Context& ctx, const std::string& name,
                         const std::function<void(const std::string& tmpPath)>& write) {
   if (name.empty()) throw Error("empty output file name");
   const std::string target = ctx.outputPath(name);
-  std::error_code ec;
-  fs::path parent = fs::path(target).parent_path();
-  if (!parent.empty()) fs::create_directories(parent, ec);
-  if (ec) throw Error("cannot create the folder " + parent.string() + " (" + ec.message() + ")");
   const std::string tmp = target + ".tmp";
-  try {
-    write(tmp);
-  } catch (...) {
-    fs::remove(tmp, ec);
-    throw;
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) {
+  // The folders this write makes, outermost first, so a failure can take them away again.
+  std::vector<fs::path> made;
+  std::error_code ec;
+  // A folder that can't be looked at counts as there: it is not this write's to remove.
+  for (fs::path p = fs::path(target).parent_path(); !p.empty() && !fs::exists(p, ec) && !ec; p = p.parent_path())
+    made.insert(made.begin(), p);
+  auto fail = [&](const std::string& reason) {
     std::error_code ignored;
     fs::remove(tmp, ignored);
-    throw Error("cannot write " + target + " (" + ec.message() + ")");
+    for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ignored);  // only if empty
+    return Error("cannot write " + target + ": " + reason);
+  };
+  if (!made.empty()) {
+    fs::create_directories(made.back(), ec);
+    if (ec) throw fail("cannot make the folder " + made.back().string() + " (" + ec.message() + ")");
   }
+  try {
+    write(tmp);
+  } catch (const std::exception& e) {
+    throw fail(e.what());
+  }
+  fs::rename(tmp, target, ec);
+  if (ec) throw fail(ec.message());
   if (std::find(ctx.outputs.begin(), ctx.outputs.end(), target) == ctx.outputs.end()) ctx.outputs.push_back(target);
   return target;
 }
 
+namespace {
+
+Error outOfRange(const std::string& what, long index, LONG count) {
+  return Error(what + " index " + std::to_string(index) + " out of range" +
+               (count > 0 ? " 0-" + std::to_string(count - 1) : std::string(" (there are none)")));
+}
+
+}  // namespace
+
 std::vector<LONG> indexList(const Args& args, size_t first, LONG count, const std::string& what) {
-  if (args.size() <= first) throw Error("missing " + what + " indices (N, A-B, all or none)");
+  if (args.size() <= first) throw ArgsError("missing " + what + " indices (N, A-B, all or none)");
   std::vector<LONG> out;
   for (size_t i = first; i < args.size(); ++i) {
     const std::string& w = args.word(i);
@@ -227,16 +243,22 @@ std::vector<LONG> indexList(const Args& args, size_t first, LONG count, const st
     size_t dash = w.find('-', 1);
     bool ok = dash == std::string::npos ? parseLong(w, a) && (b = a, true)
                                         : parseLong(w.substr(0, dash), a) && parseLong(w.substr(dash + 1), b);
-    if (!ok) throw Error("'" + w + "' is not a " + what + " index or range (N, A-B, all or none)");
-    if (a > b) throw Error("empty range '" + w + "'");
-    if (a < 0 || b >= count)
-      throw Error(what + " index " + std::to_string(a < 0 ? a : b) + " out of range" +
-                  (count > 0 ? " 0-" + std::to_string(count - 1) : std::string(" (there are none)")));
+    if (!ok) throw ArgsError("'" + w + "' is not a " + what + " index or range (N, A-B, all or none)");
+    if (a > b) throw ArgsError("empty range '" + w + "'");
+    if (a < 0 || b >= count) throw outOfRange(what, a < 0 ? a : b, count);
     for (long k = a; k <= b; ++k) out.push_back(LONG(k));
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
+}
+
+LONG singleIndex(const Args& args, size_t i, LONG count, const std::string& what) {
+  const std::string& w = args.word(i);
+  long v;
+  if (!parseLong(w, v)) throw ArgsError("'" + w + "' is not a single " + what + " index (one whole number)");
+  if (v < 0 || v >= count) throw outOfRange(what, v, count);
+  return LONG(v);
 }
 
 // ---- Registry -----------------------------------------------------------------------------------
@@ -361,7 +383,11 @@ bool runText(const std::string& text, const std::string& name, Context& ctx) {
       else action = findAction(words[0]);
       if (!action) throw Error(unknownAction(words));
       Args args(std::vector<std::string>(words.begin() + long(used), words.end()));
-      action->run(ctx, args);
+      try {
+        action->run(ctx, args);
+      } catch (const ArgsError& e) {
+        throw Error(std::string(e.what()) + "; usage: " + action->usage);
+      }
       std::fflush(stdout);
     } catch (const std::exception& e) {
       std::fflush(stdout);

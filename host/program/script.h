@@ -21,17 +21,24 @@ class Error : public std::runtime_error {
   explicit Error(const std::string& what) : std::runtime_error(what) {}
 };
 
+// A word of a line that is missing, malformed or extra; the interpreter adds the action's usage.
+class ArgsError : public Error {
+ public:
+  using Error::Error;
+};
+
 // The words of one line after the action's name (quoted words may hold spaces).
 class Args {
  public:
   explicit Args(std::vector<std::string> words) : words_(std::move(words)) {}
   size_t size() const { return words_.size(); }
-  const std::string& word(size_t i) const;      // throws Error when missing
-  long integer(size_t i) const;                  // throws Error when missing or not an integer
-  double number(size_t i) const;                 // throws Error when missing or not a number
+  // Each throws ArgsError when the word is missing or malformed.
+  const std::string& word(size_t i) const;
+  long integer(size_t i) const;
+  double number(size_t i) const;
   bool flag(size_t i) const;                     // on/off, true/false, 1/0
   Vector vector(size_t i) const;                 // three numbers from word i on
-  void expectAtMost(size_t n) const;             // throws Error on extra words
+  void expectAtMost(size_t n) const;             // throws ArgsError on extra words
   const std::vector<std::string>& words() const { return words_; }
 
  private:
@@ -54,15 +61,20 @@ struct Context {
   std::string outputPath(const std::string& name) const;
 };
 
-// Writes an output file without leaving half a file behind: write(tmpPath) fills a temporary
-// file beside the target and throws Error on failure; the file is then renamed into place and
-// recorded in ctx.outputs. Returns the final path.
+// Writes an output file without leaving half a file behind: write(tmpPath) writes the whole file
+// straight to tmpPath (a temporary beside the target) and throws Error on failure, with a reason
+// that names no path; the file is then renamed into place and recorded in ctx.outputs. The only
+// place that makes temporaries and renames them. On failure the temporary and any folder made
+// for the target are removed and the Error reads "cannot write TARGET: reason". Returns the
+// final path.
 std::string writeOutput(Context& ctx, const std::string& name,
                         const std::function<void(const std::string& tmpPath)>& write);
 
 // Element indices from word `first` of args on: N, A-B (inclusive), "all" or "none"; each must
 // lie in 0..count-1 (what names the elements in messages, e.g. "point"). Ascending, unique.
 std::vector<LONG> indexList(const Args& args, size_t first, LONG count, const std::string& what);
+// One element index, word i of args: a plain integer in 0..count-1 (not a range, all or none).
+LONG singleIndex(const Args& args, size_t i, LONG count, const std::string& what);
 
 using Action = std::function<void(Context&, const Args&)>;
 struct ActionInfo {

@@ -89,6 +89,8 @@ class GeDialog {
   // max and step in radians, shown as degrees).
   Bool SetReal(LONG id, Real value, Real min = -MAXREALr, Real max = MAXREALr, Real step = 1,
                LONG format = FORMAT_REAL);
+  // A number field's value as stored (radians, a fraction); false for other gadgets.
+  Bool GetReal(LONG id, Real& value) const;
   // A fraction shown as percent: min, max and step are given in percent.
   Bool SetPercent(LONG id, Real value, Real min = 0, Real max = 100, Real step = 1);
   Bool SetBool(LONG id, Bool value);

@@ -11,7 +11,8 @@
 //   container <id> <container id>   a sub-container, closed by "end"
 //   end
 // Links are not saved: their nodes do not outlive the run. Reals and vectors are written as the
-// level reads them, so a float level keeps float precision.
+// level reads them, so a float level keeps float precision. Containers nest at most 64 deep, the
+// root counted, in reading and in writing: no file is written that could not be read back.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -19,15 +20,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "c4d_container.h"
 #include "c4d_scene.h"
 #include "host.h"
+#include "host_prefs.h"
 #include "scene_links.h"
 
 namespace {
@@ -228,6 +231,9 @@ BaseContainer& world() {
 }
 
 const char* kWorldHeader = "tessary-world 1";
+// Deep enough for any settings; shallow enough that reading and writing recurse safely.
+const int kMaxNesting = 64;
+const char* kTooDeep = "containers nested too deeply";
 
 std::string formatReal(LReal v) {
   char buf[40];
@@ -257,7 +263,9 @@ std::string quote(const std::string& s) {
   return out + "\"";
 }
 
-void writeEntries(std::ostream& out, const BaseContainer& bc, int depth) {
+// The entries of a container at nesting depth `depth` (the root's are 1); false when a
+// sub-container would lie deeper than kMaxNesting.
+bool writeEntries(std::ostream& out, const BaseContainer& bc, int depth) {
   const std::string indent(size_t(depth) * 2, ' ');
   for (LONG i = 0; i < bc.GetCount(); ++i) {
     const LONG id = bc.GetIndexId(i);
@@ -275,14 +283,16 @@ void writeEntries(std::ostream& out, const BaseContainer& bc, int depth) {
       case DA_STRING: out << indent << "string " << id << ' ' << quote(d->GetString().str()) << '\n'; break;
       case DA_CONTAINER: {
         const BaseContainer* sub = d->GetContainer();
+        if (depth >= kMaxNesting) return false;
         out << indent << "container " << id << ' ' << sub->GetId() << '\n';
-        writeEntries(out, *sub, depth + 1);
+        if (!writeEntries(out, *sub, depth + 1)) return false;
         out << indent << "end\n";
         break;
       }
       default: break;  // links
     }
   }
+  return true;
 }
 
 // Reads one world file; every error names the file and line.
@@ -300,7 +310,7 @@ class WorldReader {
     if (l.words.size() != 2 || l.words[0] != "container" || !parseLong(l.words[1], id))
       return fail(error, "expected \"container <id>\"");
     root = BaseContainer(id);
-    if (!readBody(root, line_, error)) return false;
+    if (!readBody(root, line_, 1, error)) return false;
     if (next(l, error)) return fail(error, "unexpected text after the root container");
     return error.empty();
   }
@@ -402,8 +412,9 @@ class WorldReader {
     return *end == 0;
   }
 
-  // Entries up to the "end" of the container opened on line openLine.
-  bool readBody(BaseContainer& bc, int openLine, std::string& error) {
+  // Entries up to the "end" of the container opened on line openLine, nested `depth` deep (the
+  // root is 1).
+  bool readBody(BaseContainer& bc, int openLine, int depth, std::string& error) {
     Line l;
     for (;;) {
       if (!next(l, error)) {
@@ -446,8 +457,9 @@ class WorldReader {
         LONG subId = 0;
         if (w.size() != 3 || !parseLong(w[2], subId))
           return fail(error, "expected \"container <id> <container id>\"");
+        if (depth >= kMaxNesting) return fail(error, kTooDeep);
         BaseContainer sub(subId);
-        if (!readBody(sub, line_, error)) return false;
+        if (!readBody(sub, line_, depth + 1, error)) return false;
         bc.SetData(id, GeData(sub));
       } else {
         return fail(error, "unknown entry type \"" + kind + "\"");
@@ -481,20 +493,27 @@ bool saveWorldContainer(const std::string& path, std::string& error) {
   std::ostringstream text;
   const BaseContainer bc = GetWorldContainer();
   text << kWorldHeader << '\n' << "container " << bc.GetId() << '\n';
-  writeEntries(text, bc, 1);
+  if (!writeEntries(text, bc, 1)) {
+    error = path + ": " + kTooDeep;
+    return false;
+  }
   text << "end\n";
 
-  const std::string tmp = path + ".tmp";
+  // A file of this process's own, so that programs saving together each replace the file whole,
+  // and on disk before it takes the file's place.
+  const std::string tmp = path + "." + std::to_string(getpid()) + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) {
     error = tmp + ": cannot write: " + std::strerror(errno);
     return false;
   }
   const std::string s = text.str();
-  bool ok = std::fwrite(s.data(), 1, s.size(), f) == s.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    error = tmp + ": cannot write: " + std::strerror(errno);
+  int err = 0;
+  if (std::fwrite(s.data(), 1, s.size(), f) != s.size() || std::fflush(f) != 0 || fsync(fileno(f)) != 0)
+    err = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  if (err) {
+    error = tmp + ": cannot write: " + std::strerror(err);
     std::remove(tmp.c_str());
     return false;
   }
@@ -506,18 +525,33 @@ bool saveWorldContainer(const std::string& path, std::string& error) {
   return true;
 }
 
-bool loadWorldContainer(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+WorldFile readWorldContainer(const std::string& path, std::string& error) {
+  error.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
     error = path + ": cannot open: " + std::strerror(errno);
-    return false;
+    return WorldFile::Unreadable;
   }
+  // Read whole first, so that a failing read (a folder, an I/O error) is not taken for content.
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  const int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
+  std::fclose(f);
+  if (err) {
+    error = path + ": cannot read: " + std::strerror(err);
+    return WorldFile::Unreadable;
+  }
+  std::istringstream in(text);
   BaseContainer bc;
   WorldReader reader(path, in);
-  error.clear();
-  if (!reader.read(bc, error)) return false;
+  if (!reader.read(bc, error)) return WorldFile::Broken;
   SetWorldContainer(bc);
-  return true;
+  return WorldFile::Loaded;
+}
+
+bool loadWorldContainer(const std::string& path, std::string& error) {
+  return readWorldContainer(path, error) == WorldFile::Loaded;
 }
 
 }  // namespace host

@@ -417,6 +417,13 @@ Bool GeDialog::SetReal(LONG id, Real value, Real min, Real max, Real step, LONG 
   return true;
 }
 
+Bool GeDialog::GetReal(LONG id, Real& value) const {
+  const DialogNode* n = host::findKind(state_, id, host::isNumberField);
+  if (!n) return false;
+  value = Real(n->number);
+  return true;
+}
+
 Bool GeDialog::SetPercent(LONG id, Real value, Real min, Real max, Real step) {
   DialogNode* n = host::findKind(state_, id, host::isNumberField);
   if (!n || !(min <= max)) return false;
@@ -436,9 +443,9 @@ Bool GeDialog::Enable(LONG id, Bool enabled) {
 }
 
 Bool GeDialog::GetReal(BaseContainer* bc, LONG id) const {
-  const DialogNode* n = host::findKind(state_, id, host::isNumberField);
-  if (!n || !bc) return false;
-  bc->SetReal(id, Real(n->number));
+  Real value = 0;
+  if (!bc || !GetReal(id, value)) return false;
+  bc->SetReal(id, value);
   return true;
 }
 

@@ -420,20 +420,20 @@ bool readObj(const std::string& path, MeshData& out, std::string& error) {
   }
 }
 
-bool writeObj(const std::string& path, const MeshData& mesh, std::string& error) {
+bool writeObj(std::ostream& file, const MeshData& mesh, std::string& error) {
   const size_t nPolys = mesh.polygons.size();
   for (size_t p = 0; p < nPolys; ++p) {
     const MeshPolygon& q = mesh.polygons[p];
     for (int i : {q.a, q.b, q.c, q.d}) {
       if (i < 0 || size_t(i) >= mesh.points.size()) {
-        error = path + ": polygon " + std::to_string(p) + " refers to point " + std::to_string(i) +
+        error = "polygon " + std::to_string(p) + " refers to point " + std::to_string(i) +
                 ", which does not exist";
         return false;
       }
     }
   }
   if (mesh.hasUVs && mesh.uvs.size() != nPolys) {
-    error = path + ": " + std::to_string(mesh.uvs.size()) + " UV entries for " +
+    error = std::to_string(mesh.uvs.size()) + " UV entries for " +
             std::to_string(nPolys) + " polygons";
     return false;
   }
@@ -442,7 +442,7 @@ bool writeObj(const std::string& path, const MeshData& mesh, std::string& error)
   for (size_t s = 0; s < mesh.selections.size(); ++s) {
     for (int p : mesh.selections[s].polygons) {
       if (p < 0 || size_t(p) >= nPolys) {
-        error = path + ": selection '" + mesh.selections[s].name + "' holds polygon " +
+        error = "selection '" + mesh.selections[s].name + "' holds polygon " +
                 std::to_string(p) + ", which does not exist";
         return false;
       }
@@ -515,19 +515,32 @@ bool writeObj(const std::string& path, const MeshData& mesh, std::string& error)
     out += '\n';
   }
 
-  const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    error = path + ": cannot write file (" + std::strerror(errno) + ")";
+  file.write(out.data(), std::streamsize(out.size()));
+  file.flush();
+  if (!file) {
+    error = "cannot write the file";
     return false;
   }
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    error = path + ": cannot write file (" + std::strerror(errno) + ")";
+  return true;
+}
+
+bool writeObj(const std::string& path, const MeshData& mesh, std::string& error) {
+  const std::string tmp = path + ".tmp";
+  std::ofstream file;
+  auto fail = [&](const std::string& reason) {
+    error = path + ": " + reason;
+    if (file.is_open()) file.close();
     std::remove(tmp.c_str());
     return false;
-  }
+  };
+  file.open(tmp, std::ios::binary);
+  if (!file) return fail(std::string("cannot write file (") + std::strerror(errno) + ")");
+  std::string reason;
+  if (!writeObj(file, mesh, reason)) return fail(reason);
+  file.close();
+  if (!file) return fail("cannot write file");
+  if (std::rename(tmp.c_str(), path.c_str()) != 0)
+    return fail(std::string("cannot write file (") + std::strerror(errno) + ")");
   return true;
 }
 

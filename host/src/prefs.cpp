@@ -1,12 +1,7 @@
 // The preferences file of the host program.
 #include "host_prefs.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "host.h"
@@ -16,9 +11,10 @@ namespace fs = std::filesystem;
 namespace host {
 namespace {
 
-// What the file holds as far as this run knows; a file that may differ is written at exit.
+// What the file holds as far as this run knows; when `replace` is set the file is written at
+// exit even if nothing changed (its content was broken).
 BaseContainer kept;
-bool stale = true;
+bool replace = false;
 
 }  // namespace
 
@@ -34,18 +30,28 @@ std::string preferencesPath() {
 bool loadPreferences() {
   resetWorldContainer();
   kept = BaseContainer();
-  stale = false;
+  replace = false;
   const std::string path = preferencesPath();
+  if (path.empty()) return true;
   std::error_code ec;
-  if (path.empty() || !fs::exists(path, ec)) return true;
+  const bool present = fs::exists(path, ec);
+  if (ec) {
+    diagnose("preferences: " + path + ": cannot check: " + ec.message() + "; using the defaults");
+    return false;
+  }
+  if (!present) return true;
   std::string error;
-  if (loadWorldContainer(path, error)) {
-    kept = GetWorldContainer();
-    return true;
+  switch (readWorldContainer(path, error)) {
+    case WorldFile::Loaded: kept = GetWorldContainer(); return true;
+    case WorldFile::Unreadable:
+      // What the file holds is unknown, not wrong: it is only written over when this run changes
+      // the preferences.
+      diagnose("preferences: " + error + "; using the defaults");
+      return false;
+    case WorldFile::Broken: break;
   }
   // A broken file must not stop the host: the defaults replace it at exit.
-  resetWorldContainer();
-  stale = true;
+  replace = true;
   diagnose("preferences: " + error + "; using the defaults");
   return false;
 }
@@ -53,25 +59,17 @@ bool loadPreferences() {
 bool savePreferences() {
   const std::string path = preferencesPath();
   const BaseContainer now = GetWorldContainer();
-  if (path.empty() || (!stale && now == kept)) return true;
+  if (path.empty() || (!replace && now == kept)) return true;
   std::error_code ec;
   const fs::path folder = fs::path(path).parent_path();
   if (!folder.empty()) fs::create_directories(folder, ec);
-  // A file of this process's own first, so that programs ending together each replace the file
-  // whole.
-  const std::string own = path + "." + std::to_string(getpid());
   std::string error;
-  if (!saveWorldContainer(own, error)) {
+  if (!saveWorldContainer(path, error)) {
     diagnose("preferences: " + error);
     return false;
   }
-  if (std::rename(own.c_str(), path.c_str()) != 0) {
-    diagnose("preferences: " + path + ": cannot replace: " + std::strerror(errno));
-    std::remove(own.c_str());
-    return false;
-  }
   kept = now;
-  stale = false;
+  replace = false;
   return true;
 }
 

@@ -83,47 +83,50 @@ void diagnose(const std::string& text) {
 using host::PluginKind;
 using host::RegisteredPlugin;
 
-Bool RegisterCommandPlugin(LONG id, const String& name, LONG info, IconArg icon, const String& help,
-                           CommandData* dat) {
-  if (!dat || !host::accept(id)) return false;
+namespace {
+
+// A new registration of the common fields; the caller adds what its kind needs.
+RegisteredPlugin entry(PluginKind kind, LONG id, const String& name, LONG info, const String& help) {
   RegisteredPlugin p;
-  p.kind = PluginKind::Command;
+  p.kind = kind;
   p.id = id;
   p.name = name.str();
   p.help = help.str();
   p.info = info;
-  p.data = dat;
+  return p;
+}
+
+void add(RegisteredPlugin p, IconArg icon) {
   host::setIcon(p, icon);
   host::registry().push_back(std::move(p));
+}
+
+}  // namespace
+
+Bool RegisterCommandPlugin(LONG id, const String& name, LONG info, IconArg icon, const String& help,
+                           CommandData* dat) {
+  if (!dat || !host::accept(id)) return false;
+  RegisteredPlugin p = entry(PluginKind::Command, id, name, info, help);
+  p.data = dat;
+  add(std::move(p), icon);
   return true;
 }
 
 Bool RegisterToolPlugin(LONG id, const String& name, LONG info, IconArg icon, const String& help, ToolData* dat) {
   if (!dat || !host::accept(id)) return false;
-  RegisteredPlugin p;
-  p.kind = PluginKind::Tool;
-  p.id = id;
-  p.name = name.str();
-  p.help = help.str();
-  p.info = info;
+  RegisteredPlugin p = entry(PluginKind::Tool, id, name, info, help);
   p.data = dat;
-  host::setIcon(p, icon);
-  host::registry().push_back(std::move(p));
+  add(std::move(p), icon);
   return true;
 }
 
 Bool RegisterTagPlugin(LONG id, const String& name, LONG info, DataAllocator* g, const String& description,
                        IconArg icon, LONG disklevel) {
   if (!g || !host::accept(id)) return false;
-  RegisteredPlugin p;
-  p.kind = PluginKind::Tag;
-  p.id = id;
-  p.name = name.str();
-  p.info = info;
+  RegisteredPlugin p = entry(PluginKind::Tag, id, name, info, String());
   p.allocator = g;
   p.description = description.str();
   p.diskLevel = disklevel;
-  host::setIcon(p, icon);
-  host::registry().push_back(std::move(p));
+  add(std::move(p), icon);
   return true;
 }

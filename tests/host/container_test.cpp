@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "c4d.h"
 #include "host.h"
+#include "host_prefs.h"
 
 namespace {
 
@@ -202,8 +205,26 @@ class WorldContainer : public ::testing::Test {
     std::ofstream(file(name), std::ios::binary) << text;
     return file(name);
   }
+  // The names in the folder.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    return out;
+  }
   std::filesystem::path dir_;
 };
+
+// Containers nested `levels` deep, the outermost counted, each holding the next under ID 1.
+BaseContainer nested(int levels) {
+  BaseContainer bc;
+  bc.SetLong(2, levels);
+  for (int i = 1; i < levels; ++i) {
+    BaseContainer outer;
+    outer.SetContainer(1, bc);
+    bc = outer;
+  }
+  return bc;
+}
 
 TEST_F(WorldContainer, GetHandsOutCopies) {
   BaseContainer bc(3);
@@ -242,7 +263,7 @@ TEST_F(WorldContainer, SaveLoadRoundTrip) {
   std::string error;
   const std::string path = file("world.prefs");
   ASSERT_TRUE(host::saveWorldContainer(path, error)) << error;
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  EXPECT_EQ(names(), std::vector<std::string>{"world.prefs"});  // no file left beside it
   host::resetWorldContainer();
   ASSERT_TRUE(host::loadWorldContainer(path, error)) << error;
   EXPECT_EQ(GetWorldContainer(), bc);
@@ -325,14 +346,75 @@ TEST_F(WorldContainer, FailedSaveKeepsTheOldFile) {
   const std::string path = file("keep.prefs");
   std::string error;
   ASSERT_TRUE(host::saveWorldContainer(path, error)) << error;
-  // A folder in the way of the temporary file makes the next save fail before the rename.
-  std::filesystem::create_directory(path + ".tmp");
+  // A folder in the way of this process's temporary file makes the next save fail before the
+  // rename.
+  std::filesystem::create_directory(path + "." + std::to_string(getpid()) + ".tmp");
   bc.SetLong(1, 2);
   SetWorldContainer(bc);
   EXPECT_FALSE(host::saveWorldContainer(path, error));
   host::resetWorldContainer();
   ASSERT_TRUE(host::loadWorldContainer(path, error)) << error;
   EXPECT_EQ(GetWorldContainer().GetLong(1), 1);
+}
+
+TEST_F(WorldContainer, NestingIsLimitedBothWays) {
+  // 64 levels, the root counted, are read and written; one more is refused either way.
+  const std::string path = file("deep.prefs");
+  std::string error;
+  SetWorldContainer(nested(64));
+  ASSERT_TRUE(host::saveWorldContainer(path, error)) << error;
+  host::resetWorldContainer();
+  ASSERT_TRUE(host::loadWorldContainer(path, error)) << error;
+  EXPECT_EQ(GetWorldContainer(), nested(64));
+
+  SetWorldContainer(nested(65));
+  EXPECT_FALSE(host::saveWorldContainer(path, error));
+  EXPECT_EQ(error, path + ": containers nested too deeply");
+  EXPECT_EQ(names(), std::vector<std::string>{"deep.prefs"});
+
+  BaseContainer marker;
+  marker.SetLong(1, 1);
+  for (int levels : {65, 300000}) {
+    SCOPED_TRACE(levels);
+    std::string text = "tessary-world 1\ncontainer 0\n";
+    for (int i = 1; i < levels; ++i) text += "container 1 0\n";
+    for (int i = 0; i < levels; ++i) text += "end\n";
+    const std::string broken = write("broken.prefs", text);
+    SetWorldContainer(marker);
+    EXPECT_EQ(host::readWorldContainer(broken, error), host::WorldFile::Broken);
+    // The first container too many, on the line after the header and 64 containers.
+    EXPECT_EQ(error, broken + ":66: containers nested too deeply");
+    EXPECT_EQ(GetWorldContainer(), marker);
+  }
+}
+
+TEST_F(WorldContainer, ReadingTellsUnreadableFromBroken) {
+  std::filesystem::create_directory(file("folder.prefs"));
+  const struct {
+    std::string path;
+    host::WorldFile result;
+    std::string reason;
+  } cases[] = {
+      {write("ok.prefs", "tessary-world 1\ncontainer 0\nlong 1 5\nend\n"), host::WorldFile::Loaded, ""},
+      {file("missing.prefs"), host::WorldFile::Unreadable, ": cannot open: "},
+      {file("folder.prefs"), host::WorldFile::Unreadable, ": cannot read: "},
+      {write("broken.prefs", "tessary-world 1\n"), host::WorldFile::Broken, ":1: missing root container"},
+  };
+  BaseContainer marker;
+  marker.SetString(1, "unchanged");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    SetWorldContainer(marker);
+    std::string error = "stale";
+    EXPECT_EQ(host::readWorldContainer(c.path, error), c.result);
+    if (c.result == host::WorldFile::Loaded) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(GetWorldContainer().GetLong(1), 5);
+    } else {
+      EXPECT_EQ(error.rfind(c.path + c.reason, 0), 0u) << error;
+      EXPECT_EQ(GetWorldContainer(), marker);
+    }
+  }
 }
 
 }  // namespace

@@ -209,6 +209,19 @@ TEST_F(DialogResourceTest, GettersReadGadgetsStraightIntoTheContainer) {
   EXPECT_EQ(bc.GetVector(510), Vector(1, 2, 3));
   EXPECT_EQ(bc.GetCount(), 6);
 
+  // The value getters: a number field's stored value; other gadgets leave the value alone.
+  const struct {
+    LONG id;
+    bool found;
+    LReal value;
+  } reals[] = {{502, true, kPi / 2}, {503, true, 0.5}, {504, true, 3}, {505, false, -7}, {506, false, -7}, {999, false, -7}};
+  for (const auto& c : reals) {
+    SCOPED_TRACE(c.id);
+    Real value = -7;
+    EXPECT_EQ(dlg.GetReal(c.id, value), c.found);
+    EXPECT_NEAR(value, c.value, 1e-6);
+  }
+
   BaseContainer untouched;
   EXPECT_FALSE(dlg.GetVector(&untouched, 511));  // 513 is no field
   EXPECT_FALSE(dlg.GetReal(&untouched, 506));    // a checkbox

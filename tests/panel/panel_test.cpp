@@ -1,6 +1,9 @@
 // The UV map tool's settings panel: its gadgets, what it shows, what the user's changes store,
 // the enabling, the buttons, undo and the two persistent options.
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "panel_fixture.h"
@@ -53,6 +56,35 @@ TEST_F(PanelTest, LayoutHoldsEveryGadgetWithItsKindAndValueSet) {
     }
   EXPECT_EQ(panel->HostState()->root.find(12000), nullptr);  // the link has no gadget
   EXPECT_TRUE(panel->HostState()->layoutErrors.empty());
+}
+
+// A plug-in folder whose res/ lacks the dialogs: the panel cannot be laid out, and the host
+// destroys it, which unlinks it from the tool.
+TEST(PanelLayout, MissingDialogResourceFailsTheLayout) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "tessary-nodlg-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  fs::copy(fs::path(TESSARY_PLUGIN_DIR) / "res", root / "res", fs::copy_options::recursive);
+  fs::remove_all(root / "res" / "dialogs");
+  {
+    InProcessPlugin plugin(root.c_str());
+    ASSERT_EQ(plugin.startAnswer, 1);
+    ActiveDocument active;
+    PolygonObject* op = makeCube();
+    op->InsertTag(makeUVWTag(op->GetPolygonCount()));
+    active.doc->InsertObject(op, nullptr, nullptr);
+    active.doc->SetActiveObject(op);
+    ASSERT_TRUE(host::activateTool(ID_UVMAPTOOL, active.doc).result);
+    const UVMapTool* tool = static_cast<UVMapTool*>(host::findPlugin(ID_UVMAPTOOL)->data);
+
+    std::string why;
+    EXPECT_EQ(host::showToolPanel(ID_UVMAPTOOL, why), nullptr);
+    EXPECT_NE(why.find("no dialog resource 12000"), std::string::npos) << why;
+    EXPECT_EQ(tool->dlg, nullptr);
+    host::deactivateTool();
+  }
+  fs::remove_all(root);
 }
 
 // ---- InitValues --------------------------------------------------------------------------------
@@ -285,6 +317,35 @@ TEST_F(PanelTest, RealtimeOnRecordsOneUndoStepAndRecomputesOffRecordsNone) {
   EXPECT_EQ(recomputed(), 0);
 }
 
+TEST_F(PanelTest, RealtimeOnAfterTheActiveObjectChangedRecordsOneStep) {
+  start();
+  PolygonObject* first = target;
+  target = addCube("Second");
+  UVWTag* second = uvw;
+  std::vector<UVWStruct> before;
+  for (LONG i = 0; i < second->GetDataCount(); ++i) before.push_back(uvwEntry(second, i));
+  const size_t steps = undoCount();
+  host::clearRecords();
+  tick(UVMAPTOOL_REALTIME, true);
+  EXPECT_EQ(tool->target, target);
+  ASSERT_EQ(undoCount(), steps + 1);
+  const host::UndoStepRecord step = host::undoSteps(doc).back();
+  ASSERT_EQ(step.entries.size(), 1u);
+  EXPECT_EQ(step.entries[0].node, second->GetSerial());
+  EXPECT_EQ(recomputed(), 1);
+  EXPECT_EQ(host::countMessages(first, MSG_POINTS_CHANGED), 0);
+  EXPECT_NE(uvwEntry(second, 0).a, before[0].a);
+
+  // The one step gives the coordinates from before back.
+  ASSERT_TRUE(doc->DoUndo());
+  for (LONG i = 0; i < second->GetDataCount(); ++i) {
+    const UVWStruct e = uvwEntry(second, i);
+    EXPECT_TRUE(e.a == before[size_t(i)].a && e.b == before[size_t(i)].b && e.c == before[size_t(i)].c &&
+                e.d == before[size_t(i)].d)
+        << i;
+  }
+}
+
 TEST_F(PanelTest, ApplyRecordsOneStepAndRecomputesWhileRealtimeIsOff) {
   start();
   const UVWStruct before = uvwEntry(uvw, 0);
@@ -310,6 +371,28 @@ TEST_F(PanelTest, LivePanelOffThenOnReloads) {
   EXPECT_EQ(shown(UVMAPTOOL_POSITION + 1), 2);
   EXPECT_EQ(shown(UVMAPTOOL_POSITION + 2), 3);
   EXPECT_TRUE(enabled(UVMAPTOOL_RECT_U));
+}
+
+TEST_F(PanelTest, LivePanelOffAndShowMenuDoNotReload) {
+  struct Case {
+    LONG id;
+    bool first, then;
+  };
+  const Case cases[] = {
+      {UVMAPTOOL_LIVE_DIALOG, true, false},
+      {UVMAPTOOL_SHOW_MENU, true, false},
+      {UVMAPTOOL_SHOW_MENU, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " " << c.first << " -> " << c.then);
+    start();
+    tick(c.id, c.first);
+    settings().SetVector(UVMAPTOOL_POSITION, Vector(1, 2, 3));
+    tick(c.id, c.then);
+    EXPECT_EQ(settings().GetBool(c.id), c.then);
+    EXPECT_EQ(shown(UVMAPTOOL_POSITION + 1), 0);
+    panel.reset();
+  }
 }
 
 TEST_F(PanelTest, PersistentOptionsSurviveTheNextActivation) {
@@ -387,6 +470,32 @@ TEST_F(PanelTest, FitButtonsConfirmTheTargetFirst) {
     BaseObject* other = target;
     BaseObject::Free(other);
   }
+}
+
+TEST_F(PanelTest, FitsInRealtimeRecomputeAndRedrawOnce) {
+  for (LONG button : {UVMAPTOOL_FIT, UVMAPTOOL_FIT_ALIGNED}) {
+    SCOPED_TRACE(button);
+    start();
+    target->GetPolygonS()->Select(3);  // the face at x = 1
+    tick(UVMAPTOOL_REALTIME, true);
+    host::clearRecords();
+    press(button);
+    EXPECT_EQ(recomputed(), 1);
+    EXPECT_EQ(redrawn(), 1);
+    EXPECT_NEAR(vec(settings(), UVMAPTOOL_POSITION).x, 1, 1e-5);
+    panel.reset();
+  }
+}
+
+TEST_F(PanelTest, AlignedFitShowsItsRotationInDegrees) {
+  start();
+  target->GetPolygonS()->Select(3);  // the face at x = 1: a quarter turn of the heading
+  press(UVMAPTOOL_FIT_ALIGNED);
+  const Vector r = vec(settings(), UVMAPTOOL_ROTATION);
+  EXPECT_NEAR(std::fabs(r.x), kPi / 2, 1e-6);
+  for (LONG k = 0; k < 3; ++k) EXPECT_NEAR(shown(UVMAPTOOL_ROTATION + k), r[int(k)] * 180 / kPi, 1e-4) << k;
+  EXPECT_NEAR(std::fabs(shown(UVMAPTOOL_ROTATION)), 90, 1e-4);
+  EXPECT_EQ(host::shownText(gadget(UVMAPTOOL_ROTATION)), r.x > 0 ? "90\xC2\xB0" : "-90\xC2\xB0");
 }
 
 TEST_F(PanelTest, ClosingAnOlderPanelKeepsTheNewerOneLinked) {

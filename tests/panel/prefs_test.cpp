@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "c4d.h"
 #include "host.h"
@@ -26,6 +27,13 @@ std::string readFile(const fs::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The names in a folder.
+std::vector<std::string> names(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  return out;
 }
 
 std::string shellQuote(const std::string& s) {
@@ -103,8 +111,7 @@ TEST_F(Preferences, SavedOnceAndLoadedAtTheNextStart) {
   ASSERT_TRUE(host::loadPreferences());
   setOptions(false, true);
   ASSERT_TRUE(host::savePreferences());
-  EXPECT_TRUE(fs::exists(file));
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  EXPECT_EQ(names(file.parent_path()), std::vector<std::string>{"world.prefs"});  // no file left beside it
 
   host::resetWorldContainer();
   EXPECT_TRUE(host::loadPreferences());
@@ -146,6 +153,60 @@ TEST_F(Preferences, ABrokenFileIsReportedAndReplacedByTheDefaults) {
   // The next save replaces it.
   ASSERT_TRUE(host::savePreferences());
   EXPECT_TRUE(host::loadPreferences());
+}
+
+// A file that is there but cannot be checked or read holds what it holds: the defaults are used,
+// and it is written over only when this run changes the preferences.
+TEST_F(Preferences, AnUnreadableFileIsReportedAndLeftAlone) {
+  const fs::path file = dir_ / "world.prefs";
+  ScopedEnv env("TESSARY_PREFS", file.c_str());
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path&);
+    const char* reason;
+    bool replaceable;  // a save over it can succeed
+  };
+  std::vector<Case> cases = {
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "cannot read", false},
+      {"a symbolic link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, "cannot check", true},
+  };
+  // Root reads whatever the permissions say.
+  if (geteuid() != 0)
+    cases.push_back({"a file without read permission",
+                     [](const fs::path& p) {
+                       std::ofstream(p) << "tessary-world 1\ncontainer 0\nend\n";
+                       fs::permissions(p, fs::perms::none);
+                     },
+                     "cannot open", true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file);
+    c.make(file);
+    const fs::file_status made = fs::symlink_status(file);
+    setOptions(false, false);
+    const size_t reported = host::diagnostics().size();
+    EXPECT_FALSE(host::loadPreferences());
+    EXPECT_EQ(GetWorldContainer().GetCount(), 0);
+    ASSERT_EQ(host::diagnostics().size(), reported + 1);
+    const std::string& message = host::diagnostics().back();
+    EXPECT_EQ(message.rfind("preferences: " + file.string() + ": " + c.reason, 0), 0u) << message;
+
+    // A run that changes nothing leaves it as it was.
+    EXPECT_TRUE(host::savePreferences());
+    EXPECT_EQ(host::diagnostics().size(), reported + 1);
+    EXPECT_EQ(fs::symlink_status(file).type(), made.type());
+    EXPECT_EQ(names(dir_), std::vector<std::string>{"world.prefs"});
+
+    // A run that changes them writes them.
+    setOptions(true, false);
+    EXPECT_EQ(host::savePreferences(), c.replaceable);
+    EXPECT_EQ(host::diagnostics().size(), reported + (c.replaceable ? 1 : 2));
+    if (c.replaceable) {
+      EXPECT_TRUE(host::loadPreferences());
+      ASSERT_TRUE(options(GetWorldContainer()));
+      EXPECT_TRUE(options(GetWorldContainer())->GetBool(12023, false));
+    }
+  }
 }
 
 TEST_F(Preferences, AnUnwritableFileIsReported) {
@@ -208,15 +269,27 @@ TEST_F(Restart, BothOptionsSurviveARestartOfTheHostProgram) {
 }
 
 TEST_F(Restart, ABrokenFileLeavesTheDefaults) {
-  std::ofstream(prefs(), std::ios::binary) << "tessary-world 1\ncontainer 0\n  container 1019890 0\n    long 12023";
-  Outcome r = run(crate + "expect uvmap-setting 12023 on\nexpect uvmap-setting 12024 on\n");
-  EXPECT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_NE(r.err.find("preferences: " + prefs().string() + ":"), std::string::npos) << r.err;
-  // The run ends by writing sound preferences over it.
-  BaseContainer before = GetWorldContainer();
-  std::string error;
-  EXPECT_TRUE(host::loadWorldContainer(prefs().string(), error)) << error;
-  SetWorldContainer(before);
+  std::string deep = "tessary-world 1\ncontainer 0\n";
+  for (int i = 0; i < 300000; ++i) deep += "container 1019890 0\n";
+  const struct {
+    const char* name;
+    std::string text, reason;
+  } cases[] = {
+      {"cut short", "tessary-world 1\ncontainer 0\n  container 1019890 0\n    long 12023", ":4: bad integer value"},
+      {"nested too deeply", deep, ":66: containers nested too deeply"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(prefs(), std::ios::binary | std::ios::trunc) << c.text;
+    Outcome r = run(crate + "expect uvmap-setting 12023 on\nexpect uvmap-setting 12024 on\n");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("preferences: " + prefs().string() + c.reason), std::string::npos) << r.err;
+    // The run ends by writing sound preferences over it.
+    BaseContainer before = GetWorldContainer();
+    std::string error;
+    EXPECT_TRUE(host::loadWorldContainer(prefs().string(), error)) << error;
+    SetWorldContainer(before);
+  }
 }
 
 }  // namespace

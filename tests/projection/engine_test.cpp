@@ -308,6 +308,190 @@ TEST_F(Engine, SphereAndCylinderThroughTheTool) {
   expectNear(e.d, Vector(Real(0.125), 0, 0));
 }
 
+// Position, then rotation, then size turn the corners, in the object's frame before the axis
+// turns it: p' = orient^-1 (size^-1 (rotation^-1 (p - mp - position))). The extents stay the
+// object's, whatever the gizmo.
+TEST_F(Engine, FrameOrderOfPositionAndRotation) {
+  UVWTag* tag = target(makeWedge());  // mp (1, 2, 0), rad (2, 2, 3)
+  const Real halfPi = Real(1.5707963267948966), third = Real(1) / 3;
+  struct Case {
+    const char* name;
+    LONG axis;
+    Vector position, rotation;
+    Vector a, b, c;
+  };
+  const Case cases[] = {
+      // +Y: x' = y, y' = -x, z' = z; the move along the object's x shifts y', not the depth.
+      {"position on +Y", 2, Vector(1, 0, 0), zero, Vector(1, Real(0.75), 0), Vector(0, Real(-0.25), 0),
+       Vector(Real(0.5), Real(0.25), 0)},
+      // +Z: x' = z, y' = y, z' = -x.
+      {"position on +Z", 4, Vector(1, 0, 0), zero, Vector(Real(0.25), 0, 0), Vector(Real(1.25), 1, 0),
+       Vector(Real(0.75), Real(0.5), 0)},
+      // A quarter heading turns the object's z onto -x' and its x onto z'.
+      {"heading", 0, zero, Vector(halfPi, 0, 0), Vector(Real(0.5) + third, 0, 0), Vector(Real(0.5) - third, 1, 0),
+       Vector(Real(0.5), Real(0.5), 0)},
+      // The position moves before the rotation turns: along the object's z it becomes depth.
+      {"position then heading", 0, Vector(0, 0, 3), Vector(halfPi, 0, 0), Vector(Real(0.5) + third, 0, 0),
+       Vector(Real(0.5) - third, 1, 0), Vector(Real(0.5), Real(0.5), 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings().SetLong(UVMAPTOOL_AXIS, c.axis);
+    settings().SetVector(UVMAPTOOL_POSITION, c.position);
+    settings().SetVector(UVMAPTOOL_ROTATION, c.rotation);
+    apply();
+    const UVWStruct e = uvwEntry(tag, 0);
+    expectNear(e.a, c.a);
+    expectNear(e.b, c.b);
+    expectNear(e.c, c.c);
+  }
+}
+
+// The normals follow the gizmo's rotation but not its size: a half heading swaps front and
+// back, a mirroring size does not.
+TEST_F(Engine, FlatFrontAndBackFollowTheRotationOnly) {
+  UVWTag* tag = target(makeCube());
+  settings().SetLong(UVMAPTOOL_LAYOUT, 1);
+  // Polygon 3 lies at x = 1 and its normal points along -x; its corner a is (1, -1, -1).
+  ASSERT_NEAR(CalcFaceNormal(object->GetPointR(), object->GetPolygonR()[3]).x, -1, kTol);
+  const Real pi = Real(3.14159265358979323846);
+  struct Case {
+    const char* name;
+    Vector rotation, size;
+    Vector a;
+  };
+  const Case cases[] = {
+      {"back", zero, one, Vector(1, 1, 0)},
+      {"turned to the front", Vector(pi, 0, 0), one, Vector(1, Real(0.5), 0)},
+      {"turned and sized", Vector(pi, 0, 0), Vector(2, Real(0.5), 4), Vector(Real(0.625), Real(0.75), 0)},
+      {"mirrored by the size, still back", zero, Vector(-1, 1, 1), Vector(1, 1, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings().SetVector(UVMAPTOOL_ROTATION, c.rotation);
+    settings().SetVector(UVMAPTOOL_SIZE, c.size);
+    apply();
+    expectNear(uvwEntry(tag, 3).a, c.a);
+  }
+}
+
+// One quad per unit normal, each centred on the origin: corners -+t1 -+t2 with t1 x t2 = n.
+PolygonObject* makeFacing(const std::vector<Vector>& normals) {
+  std::vector<Vector> p;
+  std::vector<CPolygon> q;
+  for (const Vector& n : normals) {
+    const Vector ref = std::fabs(n.z) < Real(0.9) ? Vector(0, 0, 1) : Vector(1, 0, 0);
+    const Vector t1 = Cross(n, ref).GetNormalized(), t2 = Cross(n, t1);
+    const LONG k = LONG(p.size());
+    for (const Vector& c : {-t1 - t2, t1 - t2, t1 + t2, t2 - t1}) p.push_back(c);
+    q.push_back(CPolygon(k, k + 1, k + 2, k + 3));
+  }
+  return makePolygonObject("Facing", p, q);
+}
+
+// 12014 to 12016 reach the rules through the tool: the cubic weights of x', y', z', the seam
+// offset of the sphere and the cylinder, and the cylinder's cap thresholds.
+TEST_F(Engine, ParametersReachTheRules) {
+  const Vector slanted(Real(0.6), Real(0.48), Real(0.64)), up(Real(0.8), Real(0.6), 0), down(Real(-0.8), Real(0.6), 0);
+  const Cell top{0, Real(0.5), Real(0.5), 1}, bottom{Real(0.5), 1, Real(0.5), 1}, side{Real(-0.5), Real(1.5), 0, Real(0.5)};
+  struct Case {
+    const char* name;
+    LONG type, layout;
+    Real p1, p2, p3;
+    Vector normal;
+    LONG face;   // cubic: the face whose cell holds the polygon
+    Cell cell;   // cylinder: where the polygon lies
+  };
+  const Case cases[] = {
+      {"cubic, equal weights", PROJECTION_CUBIC, 0, 0, 0, 0, slanted, 4, {}},
+      {"cubic, light z", PROJECTION_CUBIC, 0, 0, 0, Real(-0.5), slanted, 0, {}},
+      {"cubic, light x and z", PROJECTION_CUBIC, 0, Real(-0.5), 0, Real(-0.5), slanted, 2, {}},
+      {"cubic, heavy y", PROJECTION_CUBIC, 0, 0, Real(0.5), 0, slanted, 2, {}},
+      {"cylinder, top cap", PROJECTION_CYLINDRICAL, 1, 0, 0, 0, up, -1, top},
+      {"cylinder, smaller top cap", PROJECTION_CYLINDRICAL, 1, 0, Real(-0.5), 0, up, -1, side},
+      {"cylinder, bottom cap", PROJECTION_CYLINDRICAL, 1, 0, 0, 0, down, -1, bottom},
+      {"cylinder, smaller bottom cap", PROJECTION_CYLINDRICAL, 1, 0, 0, Real(-0.5), down, -1, side},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UVWTag* tag = target(makeFacing({c.normal}));
+    settings().SetLong(UVMAPTOOL_PROJECTION, c.type);
+    settings().SetLong(UVMAPTOOL_LAYOUT, c.layout);
+    settings().SetReal(UVMAPTOOL_PARAM1, c.p1);
+    settings().SetReal(UVMAPTOOL_PARAM2, c.p2);
+    settings().SetReal(UVMAPTOOL_PARAM3, c.p3);
+    tool->updateUVW(false);
+    Cell cell = c.cell;
+    if (c.face >= 0) {
+      const projection::CubicLayout l = projection::cubicLayout(c.layout, projection::frameExtents(tool->rad, 0));
+      cell = cubicCell(c.layout, c.face, l.a, l.b);
+    }
+    for (const Vector& k : corners(uvwEntry(tag, 0), 4)) {
+      EXPECT_TRUE(k.x >= cell.u0 - kTol && k.x <= cell.u1 + kTol) << k.x;
+      EXPECT_TRUE(k.y >= cell.v0 - kTol && k.y <= cell.v1 + kTol) << k.y;
+    }
+  }
+  // A quarter-turn offset: the pole triangle's corners at (1, 0, 0), (0, 0, -1), (0, -1, 0) get
+  // u 0.25, 0.5 and 0.75 (wrapped from -0.25) on the sphere and the cylinder's side alike.
+  UVWTag* tag = target(makePolygonObject("Pole", {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}, {-1, 1, 1}}, {{0, 1, 2}}));
+  settings().SetReal(UVMAPTOOL_PARAM1, Real(0.25));
+  for (LONG type : {PROJECTION_SPHERICAL, PROJECTION_CYLINDRICAL}) {
+    SCOPED_TRACE(type);
+    settings().SetLong(UVMAPTOOL_PROJECTION, type);
+    tool->updateUVW(false);
+    const UVWStruct e = uvwEntry(tag, 0);
+    expectNear(e.a, Vector(Real(0.25), 0, 0));
+    expectNear(e.b, Vector(Real(0.5), Real(0.5), 0));
+    expectNear(e.c, Vector(Real(0.75), Real(0.5), 0));
+  }
+}
+
+// Three quads facing +x', -x' and +y' around the origin, their points scaled by s.
+PolygonObject* makeCapQuads(Real s) {
+  const std::vector<Vector> unit = {{1, 1, 1},   {1, -1, 1},   {1, -1, -1},  {1, 1, -1},
+                                    {-1, 1, 1},  {-1, 1, -1},  {-1, -1, -1}, {-1, -1, 1},
+                                    {1, 1, -1},  {-1, 1, -1},  {-1, 1, 1},   {1, 1, 1}};
+  std::vector<Vector> p;
+  for (const Vector& q : unit) p.push_back(q * s);
+  return makePolygonObject("Caps", p, {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}});
+}
+
+// Only the normal's direction counts: an edge far below or above what its squared cross product
+// holds in a float (1e-12, 1e10) gives the same coordinates as a unit edge, caps included.
+TEST_F(Engine, TinyAndHugePolygonsMapAsUnitOnes) {
+  std::vector<UVWStruct> unit[4][3];
+  UVWTag* tag = target(makeCapQuads(1));
+  for (LONG type = 0; type < 4; ++type)
+    for (LONG layout = 0; layout < 3; ++layout) {
+      settings().SetLong(UVMAPTOOL_PROJECTION, type);
+      settings().SetLong(UVMAPTOOL_LAYOUT, layout);
+      tool->updateUVW(false);
+      unit[type][layout] = entries(tag);
+    }
+  // The caps as the rules place them: the quad facing +x' on the top cap, the one facing -x' on
+  // the bottom cap, the third on the side.
+  settings().SetLong(UVMAPTOOL_PROJECTION, PROJECTION_CYLINDRICAL);
+  settings().SetLong(UVMAPTOOL_LAYOUT, 1);
+  tool->updateUVW(false);
+  const Real k = Real(0.25) / std::sqrt(Real(2));
+  expectNear(uvwEntry(tag, 0).a, Vector(Real(0.25) + k, Real(0.75) - k, 0));
+  expectNear(uvwEntry(tag, 1).a, Vector(Real(0.75) - k, Real(0.75) - k, 0));
+  EXPECT_LE(uvwEntry(tag, 2).a.y, Real(0.5));
+
+  for (Real s : {Real(1e-12), Real(1e10)}) {
+    SCOPED_TRACE(s);
+    tag = target(makeCapQuads(s));
+    for (LONG type = 0; type < 4; ++type)
+      for (LONG layout = 0; layout < 3; ++layout) {
+        SCOPED_TRACE(testing::Message() << "type " << type << " layout " << layout);
+        settings().SetLong(UVMAPTOOL_PROJECTION, type);
+        settings().SetLong(UVMAPTOOL_LAYOUT, layout);
+        tool->updateUVW(false);
+        expectSameEntries(entries(tag), unit[type][layout]);
+      }
+  }
+}
+
 // ---- UVW object mode ---------------------------------------------------------------------------
 
 class UVWObjectEngine : public ToolTest {
@@ -362,6 +546,15 @@ TEST_F(UVWObjectEngine, PointsGetWhatTheTagWouldGet) {
     ASSERT_TRUE(tool->checkOK(doc));
     ASSERT_EQ(tool->uvwTag, nullptr);
   }
+}
+
+TEST_F(UVWObjectEngine, RealtimeOffLeavesThePointsAlone) {
+  tool->updateUVW(true);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), uvw->GetPointR()));
+  EXPECT_TRUE(host::messages().empty());
+  tool->updateUVW(false);
+  EXPECT_FALSE(std::equal(before.begin(), before.end(), uvw->GetPointR()));
+  EXPECT_EQ(host::countMessages(uvw, MSG_POINTS_CHANGED), 1);
 }
 
 TEST_F(UVWObjectEngine, ChangedUVWObjectGetsNothingOrOnlyItsOwnPoints) {

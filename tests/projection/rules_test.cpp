@@ -130,10 +130,10 @@ TEST(Flat, LayoutsPlaceFrontAndBack) {
   const Vector ext(2, 4, 8);
   // Corners at the image's top right (+y', +z') and bottom left.
   const Vector p[2] = {Vector(0, 4, 8), Vector(0, -4, -8)};
-  const Vector front(1, 0, 0), back(-1, 0, 0), none;
+  const LVector front(1, 0, 0), back(-1, 0, 0), none;
   struct Case {
     LONG layout;
-    Vector normal;
+    LVector normal;
     UV first, second;
   };
   const Case cases[] = {
@@ -160,7 +160,7 @@ TEST(Flat, ZeroExtentGivesTheCentreLine) {
   FlatRule rule(0, Vector(1, 0, 1));
   const Vector p[1] = {Vector(0, 3, 0)};
   UV uv[1];
-  rule.map(1, p, Vector(), uv);
+  rule.map(1, p, LVector(), uv);
   expectUV(uv[0], Real(0.5), Real(0.5), 0);
 }
 
@@ -178,18 +178,18 @@ TEST(Cubic, FaceChoice) {
   const Real s = Real(1) / std::sqrt(Real(2));
   struct Case {
     Real p1, p2, p3;
-    Vector n;
+    LVector n;
     LONG face;
   };
   const Case cases[] = {
-      {0, 0, 0, Vector(s, s, 0), 0},           {0, 0, 0, Vector(0, s, s), 2},
-      {0, 0, 0, Vector(s, 0, -s), 0},          {0, 0, 0, Vector(Real(0.8), Real(0.6), 0), 0},
-      {0, 0, 0, Vector(Real(0.6), Real(-0.8), 0), 3},
-      {-1, 0, 0, Vector(Real(0.8), Real(0.6), 0), 2},
-      {1, 0, 0, Vector(Real(0.6), Real(0.8), 0), 0},
-      {0, Real(0.5), 0, Vector(Real(0.8), Real(0.6), 0), 2},
-      {0, 0, 0, Vector(), 0},                  {0, 0, 0, Vector(-1, 0, 0), 1},
-      {0, 0, 0, Vector(0, 0, 1), 4},           {0, 0, 0, Vector(0, Real(0.1), -1), 5},
+      {0, 0, 0, LVector(s, s, 0), 0},           {0, 0, 0, LVector(0, s, s), 2},
+      {0, 0, 0, LVector(s, 0, -s), 0},          {0, 0, 0, LVector(0.8, 0.6, 0), 0},
+      {0, 0, 0, LVector(0.6, -0.8, 0), 3},
+      {-1, 0, 0, LVector(0.8, 0.6, 0), 2},
+      {1, 0, 0, LVector(0.6, 0.8, 0), 0},
+      {0, Real(0.5), 0, LVector(0.8, 0.6, 0), 2},
+      {0, 0, 0, LVector(), 0},                  {0, 0, 0, LVector(-1, 0, 0), 1},
+      {0, 0, 0, LVector(0, 0, 1), 4},           {0, 0, 0, LVector(0, 0.1, -1), 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.p1 << " " << c.p2 << " " << c.p3 << " n " << c.n.x << " " << c.n.y << " "
@@ -209,7 +209,7 @@ TEST(Cubic, LayoutZeroOnACube) {
   CubicRule rule(0, Vector(e, e, e), 0, 0, 0);
   const Vector p[4] = {Vector(e, -e, -e), Vector(e, e, -e), Vector(e, e, e), Vector(e, -e, e)};
   UV uv[4];
-  rule.map(4, p, Vector(1, 0, 0), uv);
+  rule.map(4, p, LVector(1, 0, 0), uv);
   expectUV(uv[0], 0, 1);
   expectUV(uv[1], 0, Real(0.5));
   expectUV(uv[2], Real(0.5), Real(0.5));
@@ -222,8 +222,8 @@ TEST(Cubic, FacesFillTheirCells) {
   for (LONG layout = 0; layout < 3; ++layout) {
     const CubicLayout c = cubicLayout(layout, e);
     CubicRule rule(layout, e, 0, 0, 0);
-    const Vector normals[6] = {Vector(1, 0, 0), Vector(-1, 0, 0), Vector(0, 1, 0),
-                               Vector(0, -1, 0), Vector(0, 0, 1), Vector(0, 0, -1)};
+    const LVector normals[6] = {LVector(1, 0, 0), LVector(-1, 0, 0), LVector(0, 1, 0),
+                               LVector(0, -1, 0), LVector(0, 0, 1), LVector(0, 0, -1)};
     for (LONG f = 0; f < 6; ++f) {
       SCOPED_TRACE(testing::Message() << "layout " << layout << " face " << f);
       // The eight corners of the box: each face's image covers its cell exactly.
@@ -245,11 +245,45 @@ TEST(Cubic, FacesFillTheirCells) {
   }
 }
 
+// Every face of every layout against the table's formulas, at a corner that tells each sign
+// apart: (0.5 ex, 0.25 ey, 0.75 ez) with the extents (1, 2, 3).
+TEST(Cubic, FaceFormulasAtAnAsymmetricCorner) {
+  const Vector e(1, 2, 3);
+  const Vector p[1] = {Vector(Real(0.5) * e.x, Real(0.25) * e.y, Real(0.75) * e.z)};
+  const LVector normals[6] = {LVector(1, 0, 0),  LVector(-1, 0, 0), LVector(0, 1, 0),
+                              LVector(0, -1, 0), LVector(0, 0, 1),  LVector(0, 0, -1)};
+  struct Case {
+    LONG layout, face;
+    Real u, v;
+  };
+  // Layout 0: A = 3/8, B = 1/6, su = 1/8, sv = 1/6. Layout 1: A = 3/16, B = 1/8, su = 1/16,
+  // sv = 1/8. Layout 2: A = 1/10, B = 1/12, su = 1/10, sv = 1/12.
+  const Case cases[] = {
+      {0, 0, Real(21) / 32, Real(7) / 12},  {0, 1, Real(3) / 32, Real(3) / 4},
+      {0, 2, Real(21) / 32, Real(1) / 4},   {0, 3, Real(3) / 32, Real(1) / 12},
+      {0, 4, Real(13) / 16, Real(7) / 12},  {0, 5, Real(15) / 16, Real(3) / 4},
+      {1, 0, Real(53) / 64, Real(7) / 16},  {1, 1, Real(3) / 64, Real(7) / 16},
+      {1, 2, Real(53) / 64, Real(3) / 16},  {1, 3, Real(53) / 64, Real(13) / 16},
+      {1, 4, Real(29) / 32, Real(7) / 16},  {1, 5, Real(15) / 32, Real(7) / 16},
+      {2, 0, Real(29) / 40, Real(7) / 24},  {2, 1, Real(29) / 40, Real(7) / 8},
+      {2, 2, Real(29) / 40, Real(1) / 8},   {2, 3, Real(29) / 40, Real(13) / 24},
+      {2, 4, Real(17) / 20, Real(7) / 24},  {2, 5, Real(3) / 20, Real(7) / 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout " << c.layout << " face " << c.face);
+    const CubicRule rule(c.layout, e, 0, 0, 0);
+    ASSERT_EQ(rule.choose(normals[c.face]), c.face);
+    UV uv[1];
+    rule.map(1, p, normals[c.face], uv);
+    expectUV(uv[0], c.u, c.v);
+  }
+}
+
 TEST(Cubic, ZeroExtentsAddNothing) {
   CubicRule rule(0, Vector(0, 0, 0), 0, 0, 0);
   const Vector p[1] = {Vector(5, 6, 7)};
   UV uv[1];
-  rule.map(1, p, Vector(1, 0, 0), uv);
+  rule.map(1, p, LVector(1, 0, 0), uv);
   EXPECT_TRUE(std::isfinite(uv[0].u) && std::isfinite(uv[0].v));
   expectUV(uv[0], 0, Real(0.5), 0);
 }
@@ -320,7 +354,7 @@ TEST(Sphere, PoleCornerByLayout) {
   for (LONG layout = 0; layout < 3; ++layout) {
     SCOPED_TRACE(layout);
     UV uv[3];
-    SphereRule(layout, 0).map(3, p, Vector(), uv);
+    SphereRule(layout, 0).map(3, p, LVector(), uv);
     expectUV(uv[0], poleU[layout], 0);
     expectUV(uv[1], Real(0.25), Real(0.5));
     expectUV(uv[2], Real(0.5), Real(0.5));
@@ -331,7 +365,7 @@ TEST(Sphere, PolesOriginAndEarlierPoles) {
   // The -x' pole and the origin; a corner at the origin is the +x' pole.
   const Vector p[4] = {Vector(-2, 0, 0), Vector(0, 0, 0), Vector(0, 1, -1), Vector(0, -1, -1)};
   UV uv[4];
-  SphereRule(2, 0).map(4, p, Vector(), uv);
+  SphereRule(2, 0).map(4, p, LVector(), uv);
   EXPECT_EQ(uv[0].v, Real(1));
   EXPECT_EQ(uv[1].v, Real(0));
   expectUV(uv[2], Real(0.125), Real(0.5));
@@ -339,7 +373,7 @@ TEST(Sphere, PolesOriginAndEarlierPoles) {
   // Layout 2: corner 0 takes corner 3's u, then corner 1 takes corner 0's new u.
   EXPECT_NEAR(uv[0].u, Real(0.375), kTol);
   EXPECT_NEAR(uv[1].u, Real(0.375), kTol);
-  SphereRule(1, 0).map(4, p, Vector(), uv);
+  SphereRule(1, 0).map(4, p, LVector(), uv);
   EXPECT_NEAR(uv[0].u, (Real(0.375) + 0) * Real(0.5), kTol);
   EXPECT_NEAR(uv[1].u, (uv[0].u + Real(0.125)) * Real(0.5), kTol);
 }
@@ -369,16 +403,16 @@ TEST(Cylinder, CapChoice) {
   struct Case {
     LONG layout;
     Real p2, p3;
-    Vector n;
+    LVector n;
     P part;
   };
-  const Vector tilted(Real(0.8), Real(0.6), 0);
+  const LVector tilted(Real(0.8), Real(0.6), 0);
   const Case cases[] = {
       {1, 0, 0, tilted, P::TOP},          {1, Real(-0.5), 0, tilted, P::SIDE},
-      {1, 0, 0, Vector(-1, 0, 0), P::BOTTOM}, {2, 0, 0, Vector(-1, 0, 0), P::BOTTOM},
-      {0, 0, 0, tilted, P::SIDE},         {0, 0, 0, Vector(-1, 0, 0), P::SIDE},
-      {1, 0, 0, Vector(0, 1, 0), P::SIDE},  {1, 0, 0, Vector(), P::TOP},
-      {1, -1, 0, Vector(1, 0, 0), P::TOP},  {1, -1, 0, tilted, P::SIDE},
+      {1, 0, 0, LVector(-1, 0, 0), P::BOTTOM}, {2, 0, 0, LVector(-1, 0, 0), P::BOTTOM},
+      {0, 0, 0, tilted, P::SIDE},         {0, 0, 0, LVector(-1, 0, 0), P::SIDE},
+      {1, 0, 0, LVector(0, 1, 0), P::SIDE},  {1, 0, 0, LVector(), P::TOP},
+      {1, -1, 0, LVector(1, 0, 0), P::TOP},  {1, -1, 0, tilted, P::SIDE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "layout " << c.layout << " p2 " << c.p2 << " n " << c.n.x << " " << c.n.y);
@@ -395,13 +429,13 @@ TEST(Cylinder, CapCorners) {
   struct Case {
     LONG layout;
     const Vector* p;
-    Vector n;
+    LVector n;
     UV corner;
   };
-  const Case cases[] = {{1, up, Vector(1, 0, 0), {Real(0.375), Real(0.625)}},
-                        {2, up, Vector(1, 0, 0), {Real(0.875), Real(0.125)}},
-                        {1, down, Vector(-1, 0, 0), {Real(0.625), Real(0.625)}},
-                        {2, down, Vector(-1, 0, 0), {Real(0.625), Real(0.625)}}};
+  const Case cases[] = {{1, up, LVector(1, 0, 0), {Real(0.375), Real(0.625)}},
+                        {2, up, LVector(1, 0, 0), {Real(0.875), Real(0.125)}},
+                        {1, down, LVector(-1, 0, 0), {Real(0.625), Real(0.625)}},
+                        {2, down, LVector(-1, 0, 0), {Real(0.625), Real(0.625)}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "layout " << c.layout << " n.x " << c.n.x);
     UV uv[4];
@@ -410,7 +444,7 @@ TEST(Cylinder, CapCorners) {
   }
   // rc = 0: every cap corner lands on the centre.
   UV uv[4];
-  CylinderRule(1, 1, 0, 0, 0, 0).map(4, up, Vector(1, 0, 0), uv);
+  CylinderRule(1, 1, 0, 0, 0, 0).map(4, up, LVector(1, 0, 0), uv);
   for (const UV& r : uv) expectUV(r, Real(0.25), Real(0.75), 0);
 }
 
@@ -418,7 +452,7 @@ TEST(Cylinder, SideOfLayoutZeroAtTheTopEdge) {
   const Real ex = 3;
   const Vector p[4] = {Vector(ex, 1, 1), Vector(ex, -1, 1), Vector(ex, -1, -1), Vector(ex, 1, -1)};
   UV uv[4];
-  CylinderRule(0, ex, 5, 0, 0, 0).map(4, p, Vector(), uv);
+  CylinderRule(0, ex, 5, 0, 0, 0).map(4, p, LVector(), uv);
   const Real want[4] = {Real(-0.125), Real(-0.375), Real(0.375), Real(0.125)};
   for (int k = 0; k < 4; ++k) expectUV(uv[k], want[k], 0);
 }
@@ -427,13 +461,13 @@ TEST(Cylinder, SideHalvesAndZeroLength) {
   const Vector p[3] = {Vector(-1, 0, -1), Vector(-1, -1, 0), Vector(1, 0, -1)};
   UV uv[3];
   // Layout 1 halves v, layout 2 halves u; a side polygon in layouts 1 and 2.
-  CylinderRule(1, 1, 1, 0, 0, 0).map(3, p, Vector(0, 1, 0), uv);
+  CylinderRule(1, 1, 1, 0, 0, 0).map(3, p, LVector(0, 1, 0), uv);
   expectUV(uv[0], Real(0.25), Real(0.5));
   expectUV(uv[2], Real(0.25), 0);
-  CylinderRule(2, 1, 1, 0, 0, 0).map(3, p, Vector(0, 1, 0), uv);
+  CylinderRule(2, 1, 1, 0, 0, 0).map(3, p, LVector(0, 1, 0), uv);
   expectUV(uv[1], Real(0.25), 1);
   // ex = 0: every side corner gets v = 0.5.
-  CylinderRule(0, 0, 1, 0, 0, 0).map(3, p, Vector(), uv);
+  CylinderRule(0, 0, 1, 0, 0, 0).map(3, p, LVector(), uv);
   for (const UV& r : uv) EXPECT_EQ(r.v, Real(0.5));
 }
 

@@ -222,7 +222,7 @@ TEST_F(MeshIo, MaterialRestrictions) {
 
 TEST(MeshIoRead, SpiderHasItsGroupsAndMaterials) {
   const std::string spider = kAssimp + "OBJ/spider.obj";
-  if (!fs::exists(spider)) GTEST_SKIP() << spider << " is missing (package assimp-testmodels)";
+  ASSERT_TRUE(fs::exists(spider)) << spider << " is missing (package assimp-testmodels, installed by tools/setup.sh)";
   MeshData m = load(spider);
   EXPECT_EQ(m.points.size(), 762u);
   EXPECT_EQ(m.polygons.size(), 1368u);
@@ -253,7 +253,7 @@ class RoundTrip : public MeshIo, public ::testing::WithParamInterface<const char
 TEST_P(RoundTrip, ReadWriteReadIsExact) {
   std::string src = GetParam();
   if (src[0] != '/') src = kData + src;
-  if (!fs::exists(src)) GTEST_SKIP() << src << " is missing";
+  ASSERT_TRUE(fs::exists(src)) << src << " is missing (package assimp-testmodels, installed by tools/setup.sh)";
   MeshData first = load(src);
   const std::string out = path(fs::path(src).filename().string());
   std::string error;
@@ -328,7 +328,7 @@ class BadFile : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadFile, ErrorsWithPathAndLineAndLeavesOutputAlone) {
   std::string src = GetParam().file;
   if (src[0] != '/') src = kData + src;
-  if (!fs::exists(src)) GTEST_SKIP() << src << " is missing";
+  ASSERT_TRUE(fs::exists(src)) << src << " is missing (package assimp-testmodels, installed by tools/setup.sh)";
   MeshData m;
   m.name = "untouched";
   m.points = {{1, 2, 3}};
@@ -395,6 +395,26 @@ TEST_F(MeshIo, FailedWritesLeaveNoFile) {
   const std::string existing = file("old.obj", "garbage\n");
   ASSERT_TRUE(host::writeObj(existing, cube, error)) << error;
   expectSameMesh(cube, load(existing));
+}
+
+TEST(MeshIoWrite, StreamWriterGivesReasonsWithoutAPath) {
+  MeshData m = load(kData + "mixed.obj");
+  std::ostringstream text;
+  std::string error;
+  ASSERT_TRUE(host::writeObj(text, m, error)) << error;
+  EXPECT_NE(text.str().find("f 1/1 2/2 3/3\n"), std::string::npos) << text.str();
+
+  MeshData broken = m;
+  broken.polygons[0].b = 42;
+  std::ostringstream none;
+  EXPECT_FALSE(host::writeObj(none, broken, error));
+  EXPECT_EQ(error, "polygon 0 refers to point 42, which does not exist");
+  EXPECT_TRUE(none.str().empty()) << "a broken mesh writes nothing";
+
+  std::ostringstream failing;
+  failing.setstate(std::ios::badbit);
+  EXPECT_FALSE(host::writeObj(failing, m, error));
+  EXPECT_EQ(error, "cannot write the file");
 }
 
 }  // namespace

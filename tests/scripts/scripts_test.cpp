@@ -23,6 +23,7 @@ namespace {
 const std::string kSource = TESSARY_SOURCE_DIR;
 const std::string kProgram = TESSARY_HOST_PROGRAM;
 const std::string kCrate = kSource + "/examples/data/crate.obj";
+const std::string kWedge = kSource + "/examples/data/wedge.obj";
 const std::string kAssimp = "/usr/share/assimp/models/";
 #ifdef API_R12
 const std::string kLevel = "12";
@@ -285,7 +286,21 @@ std::vector<BadCase> badCases() {
       {"IndexOutOfRange", kLoad + "select Crate points 2-8\n" + kSave, 2, "point index 8 out of range 0-7"},
       {"NothingToUndo", "undo\n" + kSave, 1, "nothing to undo"},
       {"FailedExpectation", kLoad + "expect points Crate 9\n" + kSave, 2, "expected 9 points on 'Crate', found 8"},
-      {"SaveOntoAFolder", kLoad + "save Crate taken\n", 2, "cannot write"},
+      {"SaveOntoAFolder", kLoad + "save Crate taken\n", 2, "cannot write "},
+      {"SaveWithANonUVWTag", kLoad + "save Crate crate.obj texture\n", 2, "tag 'wood' of 'Crate' is not a UVW tag"},
+      {"SaveWithAMissingTag", kLoad + "save Crate crate.obj uvw:1\n", 2, "'Crate' has no tag 'uvw:1' (tags: UVW (uvw),"},
+      {"SaveWithATagOfAnObjectWithoutUVs", "load \"" + kWedge + "\"\nsave Wedge wedge.obj uvw\n", 2,
+       "'Wedge' has no tag 'uvw' (tags: none)"},
+      // One element: a plain index, never a list.
+      {"ExpectPointOfNone", kLoad + "expect point Crate none 0 0 0\n" + kSave, 2,
+       "'none' is not a single point index (one whole number)"},
+      {"ExpectPointOfARange", kLoad + "expect point Crate 1-2 0 0 0\n" + kSave, 2, "'1-2' is not a single point index"},
+      {"ExpectPointOutOfRange", kLoad + "expect point Crate 8 0 0 0\n" + kSave, 2, "point index 8 out of range 0-7"},
+      {"ExpectUVOfAll", kLoad + "expect uv Crate uvw all a 0 0 0\n" + kSave, 2, "'all' is not a single UVW entry index"},
+      {"ExpectUVOfNone", kLoad + "expect uv Crate uvw none a 0 0 0\n" + kSave, 2, "'none' is not a single UVW entry"},
+      {"SetPointOfAll", kLoad + "set-point Crate all 1 2 3\n" + kSave, 2, "'all' is not a single point index"},
+      {"MissingWordGivesTheUsage", kLoad + "select Crate\n" + kSave, 2,
+       "missing word 2 after the action; usage: select OBJECT points|edges|polygons INDEX..."},
   };
   const std::pair<std::string, std::string> meshes[] = {
       {kSource + "/tests/data/bad/bad_number.obj", ":7: malformed number '1.5x'"},
@@ -314,6 +329,7 @@ TEST_P(BadInput, StopsWithFileLineAndReasonAndWritesNothing) {
   ASSERT_NE(at, std::string::npos) << "wanted " << prefix << "\ngot: " << r.err;
   const std::string reason = r.err.substr(at + prefix.size(), r.err.find('\n', at) - at - prefix.size());
   EXPECT_NE(reason.find(c.reason), std::string::npos) << "wanted: " << c.reason << "\ngot: " << reason;
+  EXPECT_EQ(reason.find(".tmp"), std::string::npos) << "a temporary file is no name to report: " << reason;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_EQ(filesIn(out()), std::vector<fs::path>{}) << r.out;
 }
@@ -463,11 +479,142 @@ TEST_F(Scripts, DeletingPolygonsRenumbersSelectionTags) {
 
 // ---- OBJ through the program ---------------------------------------------------------------------
 
+TEST_F(Scripts, SaveTakesTheUVsOfTheTagItNames) {
+  Result r = runScript(kLoad + "save Crate by-name.obj UVW\nsave Crate by-kind.obj uvw:0\nsave Crate first.obj\n" +
+                       "load \"" + kWedge + "\"\nsave Wedge wedge.obj\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  MeshData original = loadMesh(kCrate);
+  for (const char* name : {"by-name.obj", "by-kind.obj", "first.obj"}) {
+    SCOPED_TRACE(name);
+    MeshData m = loadMesh(out() / name);
+    ASSERT_TRUE(m.hasUVs);
+    ASSERT_EQ(m.uvs.size(), original.uvs.size());
+    for (size_t i = 0; i < m.uvs.size(); ++i)
+      for (size_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(m.uvs[i][k].u, original.uvs[i][k].u, kTol) << "polygon " << i << " corner " << k;
+        EXPECT_NEAR(m.uvs[i][k].v, original.uvs[i][k].v, kTol) << "polygon " << i << " corner " << k;
+      }
+  }
+  // No UVW tag and no TAG: the mesh goes out without UVs.
+  MeshData wedge = loadMesh(out() / "wedge.obj");
+  EXPECT_EQ(wedge.polygons.size(), 5u);
+  EXPECT_FALSE(wedge.hasUVs);
+  EXPECT_EQ(readFile(out() / "wedge.obj").find("\nvt "), std::string::npos);
+}
+
+TEST_F(Scripts, FailedSaveIntoSubfoldersLeavesNothingAndNamesTheTarget) {
+  // The folders can be made, the file can't: its name is too long.
+  const std::string name = "sub/deeper/" + std::string(300, 'x') + ".obj";
+  Result r = runScript(kLoad + "save Crate " + name + "\n");
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.err.find(":2: cannot write " + (out() / name).string() + ": "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(".tmp"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(out())) << "the folders made for the file are gone, the output folder too";
+
+  Result ok = runScript(kLoad + "save Crate sub/deeper/crate.obj\n");
+  ASSERT_EQ(ok.code, 0) << ok.out << ok.err;
+  EXPECT_EQ(filesIn(out()), std::vector<fs::path>{out() / "sub/deeper/crate.obj"});
+}
+
+// A corner's UV, in the host's convention.
+struct UV {
+  double u, v;
+};
+
+struct CornerCase {
+  const char* name;
+  std::string obj;
+  std::vector<std::vector<int>> polygons;  // corners a, b, c (, d)
+  std::vector<std::vector<UV>> uvs;        // per corner, as the host holds them
+};
+
+void PrintTo(const CornerCase& c, std::ostream* os) { *os << c.name; }
+
+const CornerCase kCornerCases[] = {
+    {"PentagonBecomesAFan",
+     "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\nv 3 3 0\n"
+     "vt 0 0\nvt 0.5 0\nvt 0.75 0.25\nvt 0.25 0.5\nvt 0 0.25\nvt 1 1\n"
+     "f 1/1 2/2 3/3 4/4 5/5\nf 3/3 6/6 4/4\n",
+     {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {2, 5, 3}},
+     {{{0, 1}, {0.5, 1}, {0.75, 0.75}},
+      {{0, 1}, {0.75, 0.75}, {0.25, 0.5}},
+      {{0, 1}, {0.25, 0.5}, {0, 0.75}},
+      {{0.75, 0.75}, {1, 0}, {0.25, 0.5}}}},
+    {"QuadsAroundATriangleWithoutUVs",
+     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\n"
+     "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+     "f 1/1 2/2 3/3 4/4\nf 2 5 3\nf 5/1 6/2 3/3 2/4\n",
+     {{0, 1, 2, 3}, {1, 4, 2}, {4, 5, 2, 1}},
+     {{{0, 1}, {1, 1}, {1, 0}, {0, 0}}, {{0, 0}, {0, 0}, {0, 0}}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}}},
+};
+
+class CornerLayout : public Scripts, public ::testing::WithParamInterface<CornerCase> {};
+
+// Import, the host's view of each corner, export, and the UVW object built over it.
+TEST_P(CornerLayout, EveryCornerKeepsItsUVEndToEnd) {
+  const CornerCase& c = GetParam();
+  const char* const cornerNames[] = {"a", "b", "c", "d"};
+  script(c.obj, "mesh.obj");
+  std::string text = "load mesh.obj M\nexpect polygons M " + std::to_string(c.polygons.size()) + "\n";
+  size_t corners = 0;
+  for (size_t i = 0; i < c.uvs.size(); ++i)
+    for (size_t k = 0; k < c.uvs[i].size(); ++k, ++corners)
+      text += "expect uv M uvw " + std::to_string(i) + " " + cornerNames[k] + " " + std::to_string(c.uvs[i][k].u) + " " +
+              std::to_string(c.uvs[i][k].v) + " 0\n";
+  text += "save M mesh-out.obj\ncommand \"UVW Object\"\nexpect command true\nexpect points M.uvw " +
+          std::to_string(corners) + "\nsave M.uvw uvw-out.obj\n";
+  Result r = runScript(text);
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+
+  MeshData saved = loadMesh(out() / "mesh-out.obj");
+  ASSERT_EQ(saved.polygons.size(), c.polygons.size());
+  ASSERT_TRUE(saved.hasUVs);
+  for (size_t i = 0; i < c.polygons.size(); ++i) {
+    const std::vector<int>& want = c.polygons[i];
+    const host::MeshPolygon& q = saved.polygons[i];
+    EXPECT_EQ((std::vector<int>{q.a, q.b, q.c, q.d}),
+              (std::vector<int>{want[0], want[1], want[2], want.size() == 4 ? want[3] : want[2]}))
+        << "polygon " << i;
+    for (size_t k = 0; k < 4; ++k) {
+      const UV& uv = c.uvs[i][std::min(k, c.uvs[i].size() - 1)];  // a triangle's d repeats c
+      EXPECT_NEAR(saved.uvs[i][k].u, uv.u, kTol) << "polygon " << i << " corner " << k;
+      EXPECT_NEAR(saved.uvs[i][k].v, uv.v, kTol) << "polygon " << i << " corner " << k;
+    }
+  }
+  expectLayoutMatches(saved, loadMesh(out() / "uvw-out.obj"));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, CornerLayout, ::testing::ValuesIn(kCornerCases),
+                         [](const ::testing::TestParamInfo<CornerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Scripts, ObjectsAndMaterialsBecomeSelectionsAndRestrictions) {
+  // Two objects; 'paint' spans two groups, 'steel' covers exactly one group, 'glass' exactly one
+  // object.
+  script("o left\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\n"
+         "g front\nusemtl paint\nf 1 2 3\ng back\nf 1 3 4\ng side\nusemtl steel\nf 2 5 3\n"
+         "o right\nusemtl glass\nf 5 6 3\n",
+         "parts.obj");
+  Result r = runScript(
+      "load parts.obj Parts\n"
+      "expect polygons Parts 4\n"
+      "expect tags Parts texture texture texture polyselection polyselection polyselection polyselection "
+      "polyselection polyselection\n"
+      "expect parameter Parts texture:0 1010 paint\nexpect parameter Parts texture:0 1006 paint\n"
+      "expect parameter Parts texture:1 1010 steel\nexpect parameter Parts texture:1 1006 side\n"
+      "expect parameter Parts texture:2 1010 glass\nexpect parameter Parts texture:2 1006 right\n"
+      "print tree\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  for (const char* line : {"tag left  polyselection: 0-2\n", "tag front  polyselection: 0\n",
+                           "tag back  polyselection: 1\n", "tag side  polyselection: 2\n",
+                           "tag right  polyselection: 3\n", "tag paint  polyselection: 0-1\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+}
+
 class RealMesh : public Scripts, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(RealMesh, ImportAndExportRoundTrip) {
   const std::string src = kAssimp + "OBJ/" + GetParam();
-  if (!fs::exists(src)) GTEST_SKIP() << src << " is missing (package assimp-testmodels)";
+  ASSERT_TRUE(fs::exists(src)) << src << " is missing (package assimp-testmodels, installed by tools/setup.sh)";
   Result r = runScript("load \"" + src + "\" Mesh\nsave Mesh mesh.obj\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   MeshData a = loadMesh(src), b = loadMesh(out() / "mesh.obj");
