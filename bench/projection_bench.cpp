@@ -94,7 +94,7 @@ double floorSeconds() {
     Scene& s = millionQuads();
     copyFloor(s);
     double fastest = 1e300;
-    for (int k = 0; k < 7; ++k) {
+    for (int k = 0; k < 15; ++k) {
       const auto start = std::chrono::steady_clock::now();
       copyFloor(s);
       benchmark::ClobberMemory();

@@ -351,30 +351,39 @@ struct AffineRun {
     for (LONG k = 0; k < Rule::kForms; ++k) forms[k] = place.after(rule.form(k).through(f.points));
   }
   void range(const Mesh& mesh, LONG first, LONG last) const {
-    if (first > last) return;
     const Vector* pts = mesh.points;
     const CPolygon* polys = mesh.polygons;
     if (!rule.needsNormal()) {
-      for (LONG i = first; i <= last; ++i) put(pts, polys, i, forms[0]);
+      putRun(pts, polys, first, last, forms[0]);
       return;
     }
     // The forms of a block of polygons first, then their corners: so the corners do not wait
-    // for the arithmetic of their polygon's choice.
+    // for the arithmetic of their polygon's choice, and neighbours of one form share its load.
     unsigned char form[kBlock];
     for (LONG begin = first;; begin += kBlock) {
       const LONG end = last - begin < kBlock ? last : begin + kBlock - 1;
       for (LONG i = begin; i <= end; ++i)
         form[i - begin] = (unsigned char)(rule.formFor(frame.normals, faceCross(pts, polys[i])));
-      for (LONG i = begin; i <= end; ++i) put(pts, polys, i, forms[form[i - begin]]);
+      for (LONG i = begin; i <= end;) {
+        const unsigned char k = form[i - begin];
+        LONG j = i;
+        while (j < end && form[j + 1 - begin] == k) ++j;
+        putRun(pts, polys, i, j, forms[k]);
+        i = j + 1;
+      }
       if (end == last) return;
     }
   }
-  void put(const Vector* pts, const CPolygon* polys, LONG i, const UVForm& f) const {
-    const CPolygon& poly = polys[i];
-    // A triangle's d is its c, so its fourth slot repeats its third corner.
-    const Vector c[4] = {flat(f.at(pts[poly.a])), flat(f.at(pts[poly.b])), flat(f.at(pts[poly.c])),
-                         flat(f.at(pts[poly.d]))};
-    sink.put(i, poly.c == poly.d ? 3 : 4, c);
+  // Polygons first to last by one form. A copy: the output's stores can't alias it, so it stays
+  // in registers.
+  void putRun(const Vector* pts, const CPolygon* polys, LONG first, LONG last, const UVForm f) const {
+    for (LONG i = first; i <= last; ++i) {
+      const CPolygon& poly = polys[i];
+      // A triangle's d is its c, so its fourth slot repeats its third corner.
+      const Vector c[4] = {flat(f.at(pts[poly.a])), flat(f.at(pts[poly.b])), flat(f.at(pts[poly.c])),
+                           flat(f.at(pts[poly.d]))};
+      sink.put(i, poly.c == poly.d ? 3 : 4, c);
+    }
   }
   static constexpr LONG kBlock = 256;
   const Rule& rule;

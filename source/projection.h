@@ -72,8 +72,8 @@ UV orientUV(LONG orientation, UV uv);
 // A polygon's face normal as its cross product, not normalised: quad (b - d) x (c - a), triangle
 // (b - a) x (c - a). The product is in LReal at both levels, as the host's CalcFaceNormal
 // computes it: its components grow with the edge length squared and its squared length with the
-// fourth power, which leaves single precision for edges below about 1e-11 or above about 4e9.
-// The two diagonals themselves are differences of the level's reals and stay in its range.
+// fourth power, which leaves single precision's range for edges below about 1e-11 or above about
+// 4e9. The two diagonals are differences of the level's reals and stay within its range.
 inline LVector faceCross(const Vector* pts, const CPolygon& poly) {
   const Vector& a = pts[poly.a];
   const Vector& s = poly.c == poly.d ? a : pts[poly.d];

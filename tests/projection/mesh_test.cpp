@@ -75,7 +75,8 @@ std::vector<Cell> acceptedAreas(LONG type, LONG layout, const Vector& n, const p
 using RealMesh = ToolTest;
 
 TEST_F(RealMesh, SpiderLandsWhereEachLayoutPutsIt) {
-  if (!std::ifstream(kSpider)) GTEST_SKIP() << kSpider << " is missing";
+  // The set-up installs the mesh: without it the check has not been made.
+  ASSERT_TRUE(std::ifstream(kSpider).good()) << kSpider << " is missing";
   host::MeshData mesh;
   std::string error;
   ASSERT_TRUE(host::readObj(kSpider, mesh, error)) << error;

@@ -309,6 +309,59 @@ TEST_F(Tool, RealtimeReResolutionRecordsTheNewTarget) {
   EXPECT_TRUE(untouched(tagC, 0));
 }
 
+// Into UVW object mode with realtime on: the undo entry names the UVW object and holds its
+// points from before the recompute.
+TEST_F(Tool, RealtimeReResolutionIntoAUVWObjectRecordsIt) {
+  UVWObjectScene s = buildUVWObject(doc, makeCube("Cube"));
+  addMapped(doc, makeCube("Other"));
+  ASSERT_TRUE(activate());
+  settings().SetBool(UVMAPTOOL_REALTIME, true);
+  const std::vector<Vector> before(s.uvw->GetPointR(), s.uvw->GetPointR() + s.uvw->GetPointCount());
+  doc->SetActiveObject(s.uvw);
+  const size_t stepsBefore = host::undoSteps(doc).size();
+  host::clearRecords();
+  ASSERT_TRUE(tool->checkOK(doc));
+  EXPECT_EQ(tool->target, s.source);
+  EXPECT_FALSE(std::equal(before.begin(), before.end(), s.uvw->GetPointR()));
+  EXPECT_EQ(host::countMessages(s.uvw, MSG_POINTS_CHANGED), 1);
+  std::vector<host::UndoStepRecord> steps = host::undoSteps(doc);
+  ASSERT_GT(steps.size(), stepsBefore);
+  ASSERT_EQ(steps.back().entries.size(), 1u);
+  EXPECT_EQ(steps.back().entries[0].type, UNDOTYPE_CHANGE);
+  EXPECT_EQ(steps.back().entries[0].node, s.uvw->GetSerial());
+  ASSERT_TRUE(doc->DoUndo());
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), s.uvw->GetPointR()));
+}
+
+TEST_F(Tool, InitToolForgetsTheHoveredItem) {
+  addMapped(doc, makeCube());
+  ASSERT_TRUE(activate());
+  tool->hover = 4;
+  EXPECT_TRUE(tool->initTool(doc));
+  EXPECT_EQ(tool->hover, -1);
+  tool->hover = 401;
+  doc->SetActiveObject(nullptr);
+  EXPECT_FALSE(tool->initTool(doc));
+  EXPECT_EQ(tool->hover, -1);
+}
+
+// The UVW object of link 12000 deleted: the step has nothing to record.
+TEST_F(Tool, UndoStepWithoutItsUVWObjectAddsNoEntry) {
+  UVWObjectScene s = buildUVWObject(doc, makeCube());
+  ASSERT_TRUE(activate());
+  ASSERT_EQ(tool->uvwTag, nullptr);
+  BaseObject* gone = s.uvw;
+  BaseObject::Free(gone);
+  auto entries = [&] {
+    size_t n = 0;
+    for (const host::UndoStepRecord& step : host::undoSteps(doc)) n += step.entries.size();
+    return n;
+  };
+  const size_t before = entries();
+  EXPECT_TRUE(tool->initUndo());
+  EXPECT_EQ(entries(), before);
+}
+
 // ---- Fits ------------------------------------------------------------------------------------
 
 class Fit : public ToolTest {
