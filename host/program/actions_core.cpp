@@ -817,7 +817,7 @@ void printPlugins(Context&, const Args& a) {
   a.expectAtMost(0);
   std::printf("registered plug-ins:\n");
   for (const host::RegisteredPlugin& p : host::registeredPlugins())
-    std::printf("  %-7s %d  %s\n", host::kindName(p.kind), int(p.id), p.name.c_str());
+    std::printf("  %-7s %d  %-16s %s\n", host::kindName(p.kind), int(p.id), p.name.c_str(), p.help.c_str());
 }
 
 const char* const kCornerNames[4] = {"a", "b", "c", "d"};

@@ -50,10 +50,13 @@ bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The demo: the crate becomes a UVW object, one UV point moves, the document is evaluated (the
-// UVW Object Tag writes the moved point back into the crate's UVW tag) and both are saved.
+// The demo: the plug-ins start-up registered (with an empty console); then the crate becomes a
+// UVW object, one UV point moves, the document is evaluated (the UVW Object Tag writes the moved
+// point back into the crate's UVW tag) and both are saved.
 std::string demoScript(const std::string& crate, const std::string& uvw) {
-  return "load crate.obj\n"
+  return "print plugins\n"
+         "expect console-lines 0\n"
+         "load crate.obj\n"
          "command \"UVW Object\"\n"
          "expect active Crate.uvw\n"
          "echo Moving corner a of polygon 0 (UVW object point 0) by (0.125, -0.0625) in UV space.\n"

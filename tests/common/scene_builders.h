@@ -15,6 +15,21 @@ inline PolygonObject* makePolygonObject(const char* name, const std::vector<Vect
   return op;
 }
 
+inline BaseObject* makeNull(const char* name) {
+  BaseObject* op = BaseObject::Alloc(Onull);
+  op->SetName(name);
+  return op;
+}
+
+// A document of the test's own, freed with all it holds at the end of the scope.
+struct ScopedDocument {
+  ScopedDocument() = default;
+  ScopedDocument(const ScopedDocument&) = delete;
+  ScopedDocument& operator=(const ScopedDocument&) = delete;
+  ~ScopedDocument() { BaseDocument::Free(doc); }
+  BaseDocument* doc = BaseDocument::Alloc();
+};
+
 // A unit cube of six quads around the origin (points +-1).
 inline PolygonObject* makeCube(const char* name = "Cube") {
   std::vector<Vector> p = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
@@ -23,20 +38,14 @@ inline PolygonObject* makeCube(const char* name = "Cube") {
   return makePolygonObject(name, p, q);
 }
 
-// A UVW tag whose entry i holds distinct, recognisable corners; shift tells two tags apart.
-inline UVWTag* makeUVWTag(LONG count, Real shift = 0) {
-  UVWTag* tag = UVWTag::Alloc(count);
-  for (LONG i = 0; i < count; ++i) {
-    Real base = Real(i) / Real(count + 1) + shift;
-    UVWStruct e(Vector(base, 0, 0), Vector(base, Real(0.25), 0), Vector(base + Real(0.125), Real(0.5), 0),
-                Vector(base + Real(0.125), Real(0.75), Real(0.5)));
+// Entry i of a UVW tag through the level's own access: the data handle at 12, the slow
+// accessors at 11.5.
+inline void setUVWEntry(UVWTag* tag, LONG i, const UVWStruct& e) {
 #ifdef API_R12
-    UVWTag::Set(tag->GetDataAddressW(), i, e);
+  UVWTag::Set(tag->GetDataAddressW(), i, e);
 #else
-    tag->SetSlow(i, e);
+  tag->SetSlow(i, e);
 #endif
-  }
-  return tag;
 }
 
 inline UVWStruct uvwEntry(const UVWTag* tag, LONG i) {
@@ -47,6 +56,18 @@ inline UVWStruct uvwEntry(const UVWTag* tag, LONG i) {
 #else
   return tag->GetSlow(i);
 #endif
+}
+
+// A UVW tag whose entry i holds distinct, recognisable corners; shift tells two tags apart.
+inline UVWTag* makeUVWTag(LONG count, Real shift = 0) {
+  UVWTag* tag = UVWTag::Alloc(count);
+  for (LONG i = 0; i < count; ++i) {
+    Real base = Real(i) / Real(count + 1) + shift;
+    setUVWEntry(tag, i,
+                UVWStruct(Vector(base, 0, 0), Vector(base, Real(0.25), 0), Vector(base + Real(0.125), Real(0.5), 0),
+                          Vector(base + Real(0.125), Real(0.75), Real(0.5))));
+  }
+  return tag;
 }
 
 inline std::vector<LONG> tagTypes(const BaseObject* op) {

@@ -1,10 +1,7 @@
 // Settings containers: values, typed getters with defaults, sub-containers, world preferences.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -12,6 +9,7 @@
 #include "c4d.h"
 #include "host.h"
 #include "host_prefs.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -190,28 +188,15 @@ TEST(BaseContainer, SubContainersAreCopiesAndInstancesAreLive) {
 
 class WorldContainer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    host::resetWorldContainer();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tessary_world_" + std::to_string(TESSARY_API) + "_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    host::resetWorldContainer();
-    std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { host::resetWorldContainer(); }
+  void TearDown() override { host::resetWorldContainer(); }
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
-  std::string write(const std::string& name, const std::string& text) const {
-    std::ofstream(file(name), std::ios::binary) << text;
-    return file(name);
-  }
+  std::string write(const std::string& name, const std::string& text) const { return temp_.write(name, text).string(); }
   // The names in the folder.
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir_)) out.push_back(e.path().filename().string());
-    return out;
-  }
-  std::filesystem::path dir_;
+  std::vector<std::string> names() const { return fileNames(dir_); }
+
+  TempFolder temp_{"tessary-world"};
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 // Containers nested `levels` deep, the outermost counted, each holding the next under ID 1.
@@ -269,12 +254,9 @@ TEST_F(WorldContainer, SaveLoadRoundTrip) {
   EXPECT_EQ(GetWorldContainer(), bc);
 
   // Saving again gives the same text.
-  std::stringstream first;
-  first << std::ifstream(path).rdbuf();
+  const std::string first = readFile(path);
   ASSERT_TRUE(host::saveWorldContainer(path, error)) << error;
-  std::stringstream second;
-  second << std::ifstream(path).rdbuf();
-  EXPECT_EQ(first.str(), second.str());
+  EXPECT_EQ(first, readFile(path));
 }
 
 TEST_F(WorldContainer, BrokenFilesAreRefusedWithTheLine) {

@@ -10,17 +10,6 @@
 
 namespace {
 
-struct Doc {
-  BaseDocument* doc = BaseDocument::Alloc();
-  ~Doc() { BaseDocument::Free(doc); }
-};
-
-BaseObject* makeNull(const char* name) {
-  BaseObject* op = BaseObject::Alloc(Onull);
-  op->SetName(name);
-  return op;
-}
-
 // ---- Documents ----------------------------------------------------------------------------
 
 TEST(Document, CheckNamesAppendsFirstFreeSuffix) {
@@ -39,7 +28,7 @@ TEST(Document, CheckNamesAppendsFirstFreeSuffix) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.inserted + " -> " + c.expected);
-    Doc d;
+    ScopedDocument d;
     BaseObject* parent = makeNull("Parent");
     d.doc->InsertObject(parent, nullptr, nullptr);
     // Existing names count wherever they are in the tree.
@@ -52,7 +41,7 @@ TEST(Document, CheckNamesAppendsFirstFreeSuffix) {
 }
 
 TEST(Document, ActiveObjectAndTag) {
-  Doc d;
+  ScopedDocument d;
   PolygonObject* op = makeCube();
   d.doc->InsertObject(op, nullptr, nullptr);
   BaseTag* tag = op->MakeTag(Tuvw);
@@ -103,7 +92,7 @@ TEST(Document, FreeFreesAllObjectsAndLeavesActiveDocument) {
 // ---- Undo ---------------------------------------------------------------------------------
 
 TEST(Undo, ChangeRestoresTheObjectsOwnState) {
-  Doc d;
+  ScopedDocument d;
   PolygonObject* op = makeCube("Cube");
   d.doc->InsertObject(op, nullptr, nullptr);
   op->SetPos(Vector(1, 2, 3));
@@ -135,7 +124,7 @@ TEST(Undo, ChangeRestoresTheObjectsOwnState) {
 }
 
 TEST(Undo, ChangeSelectionAndTagData) {
-  Doc d;
+  ScopedDocument d;
   PolygonObject* op = makeCube();
   d.doc->InsertObject(op, nullptr, nullptr);
   UVWTag* uvw = makeUVWTag(6);
@@ -147,11 +136,7 @@ TEST(Undo, ChangeSelectionAndTagData) {
   op->GetPolygonS()->SelectAll(0, 5);
   ASSERT_TRUE(d.doc->AddUndo(UNDOTYPE_CHANGE, uvw));
   UVWStruct changed(Vector(9, 9, 9), Vector(), Vector(), Vector());
-#ifdef API_R12
-  UVWTag::Set(uvw->GetDataAddressW(), 3, changed);
-#else
-  uvw->SetSlow(3, changed);
-#endif
+  setUVWEntry(uvw, 3, changed);
   uvw->GetDataInstance()->SetLong(1, 2);
 
   ASSERT_TRUE(d.doc->DoUndo());  // the tag
@@ -164,7 +149,7 @@ TEST(Undo, ChangeSelectionAndTagData) {
 }
 
 TEST(Undo, NewObjectIsRemovedAndItsLinksResolveNull) {
-  Doc d;
+  ScopedDocument d;
   PolygonObject* op = makeCube();
   d.doc->InsertObject(op, nullptr, nullptr);
   BaseTag* tag = op->MakeTag(Tuvw);
@@ -182,7 +167,7 @@ TEST(Undo, NewObjectIsRemovedAndItsLinksResolveNull) {
 }
 
 TEST(Undo, EntriesOfGoneElementsAreSkipped) {
-  Doc d;
+  ScopedDocument d;
   BaseObject* a = makeNull("A");
   BaseObject* b = makeNull("B");
   d.doc->InsertObject(a, nullptr, nullptr);
@@ -217,7 +202,7 @@ TEST(Undo, StepGrouping) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     host::clearRecords();
-    Doc d;
+    ScopedDocument d;
     BaseObject* a = makeNull("A");
     BaseObject* b = makeNull("B");
     d.doc->InsertObject(a, nullptr, nullptr);
@@ -271,7 +256,7 @@ TEST(Undo, StepGrouping) {
 }
 
 TEST(Undo, SeparateActionsMakeSeparateSteps) {
-  Doc d;
+  ScopedDocument d;
   BaseObject* a = makeNull("A");
   d.doc->InsertObject(a, nullptr, nullptr);
   host::asAction([&] { d.doc->AddUndo(UNDOTYPE_CHANGE, a); });
@@ -282,7 +267,7 @@ TEST(Undo, SeparateActionsMakeSeparateSteps) {
 }
 
 TEST(Undo, BadEntriesAndUnbalancedEnd) {
-  Doc d;
+  ScopedDocument d;
   BaseObject* a = makeNull("A");
   d.doc->InsertObject(a, nullptr, nullptr);
   EXPECT_FALSE(d.doc->AddUndo(UNDOTYPE_CHANGE, nullptr));
@@ -295,7 +280,7 @@ TEST(Undo, BadEntriesAndUnbalancedEnd) {
 
 TEST(Undo, NewInsideCommandStepRemovesObjectAndTag) {
   // The shape of a typical command: a tag and an object added, then one undo removes both.
-  Doc d;
+  ScopedDocument d;
   PolygonObject* src = makeCube("Src");
   d.doc->InsertObject(src, nullptr, nullptr);
   host::asAction([&] {

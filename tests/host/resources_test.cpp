@@ -1,14 +1,14 @@
 // The resource reader against the plug-in's real res/ folder and against small broken copies.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host_resource.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using host::DescParam;
@@ -172,9 +172,8 @@ TEST(PluginResources, TagGroupsUseOnlyTheFreeIds) {
 class TempResources : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tessary-res-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    temp_.emplace("tessary-res");  // a folder made before, by reset(), goes first
+    root_ = temp_->path();
     write("res/c4d_symbols.h",
           "// fixture\n"
           "enum\n"
@@ -238,20 +237,13 @@ class TempResources : public ::testing::Test {
           "  IDS_OK \"OK\";\n"
           "}\n");
   }
-  void TearDown() override { fs::remove_all(root_); }
   // A fresh fixture for the next case of a table.
-  void reset() {
-    TearDown();
-    SetUp();
-  }
+  void reset() { SetUp(); }
 
-  void write(const std::string& rel, const std::string& text) {
-    fs::path p = root_ / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-  }
+  void write(const std::string& rel, const std::string& text) const { temp_->write(rel, text); }
   std::string path(const std::string& rel) const { return (root_ / rel).string(); }
 
+  std::optional<TempFolder> temp_;
   fs::path root_;
 };
 
@@ -476,8 +468,8 @@ TEST(PluginIcons, LoadAs32x32WithTransparency) {
 }
 
 TEST(PluginIcons, BadFilesFailNamingTheFile) {
-  std::string notTiff = (fs::temp_directory_path() / "tessary-not-a-tiff.tif").string();
-  std::ofstream(notTiff) << "plain text\n";
+  const TempFolder temp("tessary-icons");
+  const std::string notTiff = temp.write("not-a-tiff.tif", "plain text\n").string();
   for (const std::string& file : {notTiff, std::string("/nonexistent/icon.tif")}) {
     int w = 7, h = 7;
     std::vector<unsigned char> rgba(3);
@@ -487,7 +479,6 @@ TEST(PluginIcons, BadFilesFailNamingTheFile) {
     EXPECT_EQ(w, 7);
     EXPECT_EQ(rgba.size(), 3u);
   }
-  fs::remove(notTiff);
 }
 
 }  // namespace

@@ -39,17 +39,6 @@ std::vector<std::string> topNames(const BaseDocument* doc) {
   return names;
 }
 
-BaseObject* makeNull(const char* name) {
-  BaseObject* op = BaseObject::Alloc(Onull);
-  op->SetName(name);
-  return op;
-}
-
-struct Doc {
-  BaseDocument* doc = BaseDocument::Alloc();
-  ~Doc() { BaseDocument::Free(doc); }
-};
-
 // ---- Allocation and types -----------------------------------------------------------------
 
 TEST(SceneNodes, ObjectAllocationNamesTypesAndInfo) {
@@ -243,7 +232,7 @@ TEST(SceneHierarchy, InsertVariantsAndRemove) {
 }
 
 TEST(SceneHierarchy, DocumentIsTheRootOfItsObjects) {
-  Doc d;
+  ScopedDocument d;
   BaseObject* a = makeNull("A");
   BaseObject* b = makeNull("B");
   BaseObject* child = makeNull("Child");
@@ -279,7 +268,7 @@ TEST(SceneHierarchy, DocumentIsTheRootOfItsObjects) {
 }
 
 TEST(SceneHierarchy, FreeRemovesFromDocumentAndFreesChildrenAndTags) {
-  Doc d;
+  ScopedDocument d;
   BaseObject* a = makeNull("A");
   BaseObject* b = makeNull("B");
   d.doc->InsertObject(b, nullptr, nullptr);
@@ -298,7 +287,7 @@ TEST(SceneHierarchy, FreeRemovesFromDocumentAndFreesChildrenAndTags) {
 }
 
 TEST(SceneHierarchy, SearchObjectDepthFirst) {
-  Doc d;
+  ScopedDocument d;
   BaseObject* a = makeNull("A");
   BaseObject* deep = makeNull("Same");
   BaseObject* b = makeNull("Same");
@@ -354,7 +343,7 @@ TEST(SceneTags, InsertTagMakeTagOrderAndGetTag) {
 // ---- Links --------------------------------------------------------------------------------
 
 TEST(SceneLinks, ResolutionTable) {
-  Doc home, away;
+  ScopedDocument home, away;
   PolygonObject* poly = makeCube();
   home.doc->InsertObject(poly, nullptr, nullptr);
   BaseTag* uvw = poly->MakeTag(Tuvw);
@@ -472,7 +461,7 @@ TEST(SceneMatrices, BoundingBox) {
 // ---- Clones -------------------------------------------------------------------------------
 
 TEST(SceneClone, DeepCloneWithTagsInNoDocument) {
-  Doc d;
+  ScopedDocument d;
   PolygonObject* src = makeCube("Src");
   src->SetPos(Vector(1, 2, 3));
   src->SetRot(Vector(Real(0.5), 0, 0));

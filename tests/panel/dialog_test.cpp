@@ -2,16 +2,15 @@
 // formats and ranges, choices, enabling, reading gadgets into a container, and the user's
 // actions on a dialog that is not modal.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "c4d.h"
 #include "host.h"
 #include "host_dialog.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +37,6 @@ class Recording : public GeDialog {
 class DialogResourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tessary-dlg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     write("res/c4d_symbols.h",
           "enum {\n"
           "  IDS_TITLE = 100, IDS_A = 101, IDS_B = 102, IDS_GO = 103,\n"
@@ -69,15 +65,8 @@ class DialogResourceTest : public ::testing::Test {
     write("res/strings_us/dialogs/dlg_t.str",
           "DIALOGSTRINGS DLG_T\n{\n  IDS_A \"Alpha\";\n  IDS_B \"Beta\";\n  IDS_GO \"Go\";\n}\n");
   }
-  void TearDown() override {
-    res.Free();
-    fs::remove_all(root_);
-  }
-  void write(const std::string& rel, const std::string& text) {
-    fs::path p = root_ / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-  }
+  void TearDown() override { res.Free(); }
+  void write(const std::string& rel, const std::string& text) const { temp_.write(rel, text); }
   // The dialog built and filled as a panel's InitValues would.
   void build() {
     ASSERT_TRUE(res.Init(String(root_.string().c_str())));
@@ -91,7 +80,8 @@ class DialogResourceTest : public ::testing::Test {
     for (LONG id = 510; id < 513; ++id) ASSERT_TRUE(dlg.SetReal(id, Real(id - 509), Real(0.01), 100, Real(0.01), FORMAT_REAL));
   }
 
-  fs::path root_;
+  TempFolder temp_{"tessary-dlg"};
+  const fs::path root_ = temp_.path();
   GeResource res;
   Recording dlg;
 };

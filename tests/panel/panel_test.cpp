@@ -1,12 +1,11 @@
 // The UV map tool's settings panel: its gadgets, what it shows, what the user's changes store,
 // the enabling, the buttons, undo and the two persistent options.
-#include <stdlib.h>
-
 #include <cmath>
 #include <filesystem>
 #include <vector>
 
 #include "panel_fixture.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -62,9 +61,8 @@ TEST_F(PanelTest, LayoutHoldsEveryGadgetWithItsKindAndValueSet) {
 // destroys it, which unlinks it from the tool.
 TEST(PanelLayout, MissingDialogResourceFailsTheLayout) {
   namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "tessary-nodlg-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  const TempFolder temp("tessary-nodlg");
+  const fs::path root = temp.path();
   fs::copy(fs::path(TESSARY_PLUGIN_DIR) / "res", root / "res", fs::copy_options::recursive);
   fs::remove_all(root / "res" / "dialogs");
   {
@@ -84,7 +82,6 @@ TEST(PanelLayout, MissingDialogResourceFailsTheLayout) {
     EXPECT_EQ(tool->dlg, nullptr);
     host::deactivateTool();
   }
-  fs::remove_all(root);
 }
 
 // ---- InitValues --------------------------------------------------------------------------------

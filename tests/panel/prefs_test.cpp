@@ -2,45 +2,24 @@
 // program to the next.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "c4d.h"
 #include "host.h"
 #include "host_prefs.h"
+#include "program_runner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const LONG kTool = 1019890;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The names in a folder.
-std::vector<std::string> names(const fs::path& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  return out;
-}
-
-std::string shellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 // Sets an environment variable for the test's life, restoring the one before.
 class ScopedEnv {
@@ -62,16 +41,8 @@ class ScopedEnv {
 
 class Preferences : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tessary-prefs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    host::resetWorldContainer();
-  }
-  void TearDown() override {
-    host::resetWorldContainer();
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { host::resetWorldContainer(); }
+  void TearDown() override { host::resetWorldContainer(); }
   // World preferences with the tool's two options.
   static void setOptions(bool live, bool menu) {
     BaseContainer world, sub;
@@ -82,7 +53,8 @@ class Preferences : public ::testing::Test {
   }
   static const BaseContainer* options(const BaseContainer& world) { return world.GetContainerInstance(kTool); }
 
-  fs::path dir_;
+  TempFolder temp_{"tessary-prefs"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(Preferences, PathComesFromTheEnvironment) {
@@ -111,7 +83,7 @@ TEST_F(Preferences, SavedOnceAndLoadedAtTheNextStart) {
   ASSERT_TRUE(host::loadPreferences());
   setOptions(false, true);
   ASSERT_TRUE(host::savePreferences());
-  EXPECT_EQ(names(file.parent_path()), std::vector<std::string>{"world.prefs"});  // no file left beside it
+  EXPECT_EQ(fileNames(file.parent_path()), std::vector<std::string>{"world.prefs"});  // no file left beside it
 
   host::resetWorldContainer();
   EXPECT_TRUE(host::loadPreferences());
@@ -195,7 +167,7 @@ TEST_F(Preferences, AnUnreadableFileIsReportedAndLeftAlone) {
     EXPECT_TRUE(host::savePreferences());
     EXPECT_EQ(host::diagnostics().size(), reported + 1);
     EXPECT_EQ(fs::symlink_status(file).type(), made.type());
-    EXPECT_EQ(names(dir_), std::vector<std::string>{"world.prefs"});
+    EXPECT_EQ(fileNames(dir_), std::vector<std::string>{"world.prefs"});
 
     // A run that changes them writes them.
     setOptions(true, false);
@@ -221,32 +193,18 @@ TEST_F(Preferences, AnUnwritableFileIsReported) {
 
 // ---- The host program --------------------------------------------------------------------------
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
 class Restart : public Preferences {
  protected:
-  Outcome run(const std::string& script) const {
-    const fs::path file = dir_ / "run.script";
-    std::ofstream(file, std::ios::binary) << script;
-    std::string cmd = "cd " + shellQuote(dir_.string()) + " && TESSARY_PREFS=" + shellQuote(prefs().string()) + " " +
-                      shellQuote(TESSARY_HOST_PROGRAM) + " -o out " + shellQuote(file.string()) + " >" +
-                      shellQuote((dir_ / "out.txt").string()) + " 2>" + shellQuote((dir_ / "err.txt").string());
-    Outcome r;
-    const int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readFile(dir_ / "out.txt");
-    r.err = readFile(dir_ / "err.txt");
-    return r;
+  ProgramResult run(const std::string& script) const {
+    const fs::path file = temp_.write("run.script", script);
+    return runHostProgram({"-o", "out", file.string()}, dir_, {{"TESSARY_PREFS", prefs().string()}});
   }
   fs::path prefs() const { return dir_ / "world.prefs"; }
   const std::string crate = std::string("load \"") + TESSARY_SOURCE_DIR + "/examples/data/crate.obj\"\nuvmap activate\n";
 };
 
 TEST_F(Restart, BothOptionsSurviveARestartOfTheHostProgram) {
-  Outcome first = run(crate +
+  ProgramResult first = run(crate +
                   "panel open\n"
                   "panel tick IDC_UVMAP_LIVE_DIALOG off\n"
                   "panel tick 12024 off\n"
@@ -254,7 +212,7 @@ TEST_F(Restart, BothOptionsSurviveARestartOfTheHostProgram) {
   ASSERT_EQ(first.code, 0) << first.out << first.err;
   ASSERT_TRUE(fs::exists(prefs()));
 
-  Outcome second = run(crate +
+  ProgramResult second = run(crate +
                    "expect uvmap-setting 12023 off\n"
                    "expect uvmap-setting 12024 off\n"
                    "expect uvmap-setting 12011 0\n"
@@ -264,7 +222,7 @@ TEST_F(Restart, BothOptionsSurviveARestartOfTheHostProgram) {
                    "panel tick 12024 on\n");
   ASSERT_EQ(second.code, 0) << second.out << second.err;
 
-  Outcome third = run(crate + "expect uvmap-setting 12023 off\nexpect uvmap-setting 12024 on\n");
+  ProgramResult third = run(crate + "expect uvmap-setting 12023 off\nexpect uvmap-setting 12024 on\n");
   EXPECT_EQ(third.code, 0) << third.out << third.err;
 }
 
@@ -281,7 +239,7 @@ TEST_F(Restart, ABrokenFileLeavesTheDefaults) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(prefs(), std::ios::binary | std::ios::trunc) << c.text;
-    Outcome r = run(crate + "expect uvmap-setting 12023 on\nexpect uvmap-setting 12024 on\n");
+    ProgramResult r = run(crate + "expect uvmap-setting 12023 on\nexpect uvmap-setting 12024 on\n");
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_NE(r.err.find("preferences: " + prefs().string() + c.reason), std::string::npos) << r.err;
     // The run ends by writing sound preferences over it.

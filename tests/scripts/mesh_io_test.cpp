@@ -1,12 +1,13 @@
 #include "mesh_io.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "case_names.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using host::MeshData;
@@ -16,27 +17,14 @@ namespace {
 const std::string kData = std::string(TESSARY_SOURCE_DIR) + "/tests/data/";
 const std::string kAssimp = "/usr/share/assimp/models/";
 
-// A folder of this process's own, so both levels can run side by side.
+// A folder of the test's own.
 class MeshIo : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name)
-      if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    dir_ = fs::temp_directory_path() / ("tessary_mesh_io_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string file(const std::string& name, const std::string& text) const {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
+  std::string file(const std::string& name, const std::string& text) const { return temp_.write(name, text).string(); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  TempFolder temp_{"tessary-mesh-io"};
+  const fs::path dir_ = temp_.path();
 };
 
 MeshData load(const std::string& path) {
@@ -340,11 +328,8 @@ TEST_P(BadFile, ErrorsWithPathAndLineAndLeavesOutputAlone) {
   EXPECT_EQ(m.points.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(MeshIo, BadFile, ::testing::ValuesIn(kBad), [](const auto& info) {
-  std::string n = fs::path(info.param.file).stem().string();
-  for (char& c : n) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(MeshIo, BadFile, ::testing::ValuesIn(kBad),
+                         [](const auto& info) { return caseName(fs::path(info.param.file).stem().string()); });
 
 TEST_F(MeshIo, InlineMistakesGiveTheirLine) {
   const std::string pts = "v 0 0 0\nv 1 0 0\nv 1 1 0\n";  // lines 1-3

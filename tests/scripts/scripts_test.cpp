@@ -1,19 +1,16 @@
 // End to end: the level's host program runs scripts (the examples, the demo, bad inputs) on real
 // meshes, and what it saves is read back and checked.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "c4d_types.h"
+#include "case_names.h"
 #include "mesh_io.h"
+#include "program_runner.h"
 
 namespace fs = std::filesystem;
 using host::MeshData;
@@ -21,7 +18,6 @@ using host::MeshData;
 namespace {
 
 const std::string kSource = TESSARY_SOURCE_DIR;
-const std::string kProgram = TESSARY_HOST_PROGRAM;
 const std::string kCrate = kSource + "/examples/data/crate.obj";
 const std::string kWedge = kSource + "/examples/data/wedge.obj";
 const std::string kAssimp = "/usr/share/assimp/models/";
@@ -32,24 +28,6 @@ const double kTol = 1e-12;
 const std::string kLevel = "115";
 const double kTol = 1e-6;
 #endif
-
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string shellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 MeshData loadMesh(const fs::path& path) {
   MeshData mesh;
@@ -68,41 +46,21 @@ std::vector<fs::path> filesIn(const fs::path& dir) {
   return out;
 }
 
-// A folder of this process's own, so both levels can run side by side.
+// A folder of the test's own, where the program runs.
 class Scripts : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name)
-      if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    dir_ = fs::temp_directory_path() / ("tessary_scripts_" + std::to_string(getpid()) + "_" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path out() const { return dir_ / "out"; }
 
   std::string script(const std::string& text, const std::string& name = "test.script") const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-    return (dir_ / name).string();
+    return temp_.write(name, text).string();
   }
 
   // Runs the program in the test's folder with the given arguments.
-  Result run(const std::vector<std::string>& args) const {
-    std::string cmd = "cd " + shellQuote(dir_.string()) + " && " + shellQuote(kProgram);
-    for (const std::string& a : args) cmd += " " + shellQuote(a);
-    cmd += " >" + shellQuote((dir_ / "stdout.txt").string()) + " 2>" + shellQuote((dir_ / "stderr.txt").string());
-    Result r;
-    int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readFile(dir_ / "stdout.txt");
-    r.err = readFile(dir_ / "stderr.txt");
-    return r;
-  }
-  Result runScript(const std::string& text) const { return run({"-o", out().string(), script(text)}); }
+  ProgramResult run(const std::vector<std::string>& args) const { return runHostProgram(args, dir_); }
+  ProgramResult runScript(const std::string& text) const { return run({"-o", out().string(), script(text)}); }
 
-  fs::path dir_;
+  TempFolder temp_{"tessary-scripts"};
+  const fs::path dir_ = temp_.path();
 };
 
 bool finite(const MeshData& m) {
@@ -169,7 +127,7 @@ TEST_F(Scripts, EveryExampleRunsAndWritesSoundMeshes) {
   for (const std::string& example : examples) {
     SCOPED_TRACE(example);
     const fs::path folder = dir_ / fs::path(example).stem();
-    Result r = run({"-o", folder.string(), example});
+    ProgramResult r = run({"-o", folder.string(), example});
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     std::vector<fs::path> files = filesIn(folder);
     EXPECT_FALSE(files.empty()) << "an example writes its outputs to the output folder";
@@ -186,7 +144,7 @@ TEST_F(Scripts, EveryExampleRunsAndWritesSoundMeshes) {
 }
 
 TEST_F(Scripts, UVWObjectExampleWritesBackWhatItMoved) {
-  Result r = run({"-o", out().string(), kSource + "/examples/uvw_object.script"});
+  ProgramResult r = run({"-o", out().string(), kSource + "/examples/uvw_object.script"});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   MeshData crate = loadMesh(out() / "uvw_object-crate.obj");
   MeshData crateUVW = loadMesh(out() / "uvw_object-crate-uvw.obj");
@@ -215,7 +173,7 @@ TEST_F(Scripts, UVWObjectExampleWritesBackWhatItMoved) {
 // ---- The demo ------------------------------------------------------------------------------
 
 TEST_F(Scripts, DemoRunsWithoutAScriptAndNamesItsOutputs) {
-  Result r = run({});
+  ProgramResult r = run({});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   const fs::path folder = dir_ / "tessary-output";
   const fs::path crateFile = folder / ("demo-crate-" + kLevel + ".obj");
@@ -322,7 +280,7 @@ TEST_P(BadInput, StopsWithFileLineAndReasonAndWritesNothing) {
   const BadCase& c = GetParam();
   fs::create_directories(out() / "taken");
   const std::string path = script(c.text, "bad.script");
-  Result r = run({"-o", out().string(), path});
+  ProgramResult r = run({"-o", out().string(), path});
   EXPECT_NE(r.code, 0);
   const std::string prefix = path + ":" + std::to_string(c.line) + ": ";
   const size_t at = r.err.find(prefix);
@@ -334,24 +292,23 @@ TEST_P(BadInput, StopsWithFileLineAndReasonAndWritesNothing) {
   EXPECT_EQ(filesIn(out()), std::vector<fs::path>{}) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, BadInput, ::testing::ValuesIn(badCases()),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(All, BadInput, ::testing::ValuesIn(badCases()), ByName());
 
 TEST_F(Scripts, ProgramRefusesMissingScriptsOtherFilesAndBadOptions) {
-  Result missing = run({dir_.string() + "/none.script"});
+  ProgramResult missing = run({dir_.string() + "/none.script"});
   EXPECT_NE(missing.code, 0);
   EXPECT_NE(missing.err.find("none.script: cannot open the script"), std::string::npos) << missing.err;
-  Result other = run({kCrate});
+  ProgramResult other = run({kCrate});
   EXPECT_NE(other.code, 0);
   EXPECT_NE(other.err.find("ends in .script"), std::string::npos) << other.err;
-  Result option = run({"-x"});
+  ProgramResult option = run({"-x"});
   EXPECT_NE(option.code, 0);
   EXPECT_NE(option.err.find("usage:"), std::string::npos) << option.err;
   EXPECT_FALSE(fs::exists(dir_ / "tessary-output"));
 }
 
 TEST_F(Scripts, DocumentationDescribesEveryAction) {
-  Result r = run({"-h"});
+  ProgramResult r = run({"-h"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string doc = readFile(kSource + "/docs/scripts.md");
   std::istringstream lines(r.out.substr(r.out.find("script actions:")));
@@ -451,15 +408,14 @@ const GoodCase kGood[] = {
 class GoodScript : public Scripts, public ::testing::WithParamInterface<GoodCase> {};
 
 TEST_P(GoodScript, PassesItsExpectations) {
-  Result r = runScript(GetParam().text);
+  ProgramResult r = runScript(GetParam().text);
   EXPECT_EQ(r.code, 0) << r.out << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, GoodScript, ::testing::ValuesIn(kGood),
-                         [](const ::testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, GoodScript, ::testing::ValuesIn(kGood), ByName());
 
 TEST_F(Scripts, DeletingPolygonsRenumbersSelectionTags) {
-  Result r = runScript(kLoad + "delete-polygons Crate 1\nsave Crate cut.obj\n");
+  ProgramResult r = runScript(kLoad + "delete-polygons Crate 1\nsave Crate cut.obj\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   MeshData original = loadMesh(kCrate);
   MeshData cut = loadMesh(out() / "cut.obj");
@@ -480,8 +436,8 @@ TEST_F(Scripts, DeletingPolygonsRenumbersSelectionTags) {
 // ---- OBJ through the program ---------------------------------------------------------------------
 
 TEST_F(Scripts, SaveTakesTheUVsOfTheTagItNames) {
-  Result r = runScript(kLoad + "save Crate by-name.obj UVW\nsave Crate by-kind.obj uvw:0\nsave Crate first.obj\n" +
-                       "load \"" + kWedge + "\"\nsave Wedge wedge.obj\n");
+  ProgramResult r = runScript(kLoad + "save Crate by-name.obj UVW\nsave Crate by-kind.obj uvw:0\nsave Crate first.obj\n" +
+                              "load \"" + kWedge + "\"\nsave Wedge wedge.obj\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   MeshData original = loadMesh(kCrate);
   for (const char* name : {"by-name.obj", "by-kind.obj", "first.obj"}) {
@@ -505,13 +461,13 @@ TEST_F(Scripts, SaveTakesTheUVsOfTheTagItNames) {
 TEST_F(Scripts, FailedSaveIntoSubfoldersLeavesNothingAndNamesTheTarget) {
   // The folders can be made, the file can't: its name is too long.
   const std::string name = "sub/deeper/" + std::string(300, 'x') + ".obj";
-  Result r = runScript(kLoad + "save Crate " + name + "\n");
+  ProgramResult r = runScript(kLoad + "save Crate " + name + "\n");
   EXPECT_NE(r.code, 0);
   EXPECT_NE(r.err.find(":2: cannot write " + (out() / name).string() + ": "), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find(".tmp"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(out())) << "the folders made for the file are gone, the output folder too";
 
-  Result ok = runScript(kLoad + "save Crate sub/deeper/crate.obj\n");
+  ProgramResult ok = runScript(kLoad + "save Crate sub/deeper/crate.obj\n");
   ASSERT_EQ(ok.code, 0) << ok.out << ok.err;
   EXPECT_EQ(filesIn(out()), std::vector<fs::path>{out() / "sub/deeper/crate.obj"});
 }
@@ -563,7 +519,7 @@ TEST_P(CornerLayout, EveryCornerKeepsItsUVEndToEnd) {
               std::to_string(c.uvs[i][k].v) + " 0\n";
   text += "save M mesh-out.obj\ncommand \"UVW Object\"\nexpect command true\nexpect points M.uvw " +
           std::to_string(corners) + "\nsave M.uvw uvw-out.obj\n";
-  Result r = runScript(text);
+  ProgramResult r = runScript(text);
   ASSERT_EQ(r.code, 0) << r.out << r.err;
 
   MeshData saved = loadMesh(out() / "mesh-out.obj");
@@ -584,8 +540,7 @@ TEST_P(CornerLayout, EveryCornerKeepsItsUVEndToEnd) {
   expectLayoutMatches(saved, loadMesh(out() / "uvw-out.obj"));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, CornerLayout, ::testing::ValuesIn(kCornerCases),
-                         [](const ::testing::TestParamInfo<CornerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, CornerLayout, ::testing::ValuesIn(kCornerCases), ByName());
 
 TEST_F(Scripts, ObjectsAndMaterialsBecomeSelectionsAndRestrictions) {
   // Two objects; 'paint' spans two groups, 'steel' covers exactly one group, 'glass' exactly one
@@ -594,7 +549,7 @@ TEST_F(Scripts, ObjectsAndMaterialsBecomeSelectionsAndRestrictions) {
          "g front\nusemtl paint\nf 1 2 3\ng back\nf 1 3 4\ng side\nusemtl steel\nf 2 5 3\n"
          "o right\nusemtl glass\nf 5 6 3\n",
          "parts.obj");
-  Result r = runScript(
+  ProgramResult r = runScript(
       "load parts.obj Parts\n"
       "expect polygons Parts 4\n"
       "expect tags Parts texture texture texture polyselection polyselection polyselection polyselection "
@@ -615,7 +570,7 @@ class RealMesh : public Scripts, public ::testing::WithParamInterface<std::strin
 TEST_P(RealMesh, ImportAndExportRoundTrip) {
   const std::string src = kAssimp + "OBJ/" + GetParam();
   ASSERT_TRUE(fs::exists(src)) << src << " is missing (package assimp-testmodels, installed by tools/setup.sh)";
-  Result r = runScript("load \"" + src + "\" Mesh\nsave Mesh mesh.obj\n");
+  ProgramResult r = runScript("load \"" + src + "\" Mesh\nsave Mesh mesh.obj\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   MeshData a = loadMesh(src), b = loadMesh(out() / "mesh.obj");
   ASSERT_EQ(a.points.size(), b.points.size());

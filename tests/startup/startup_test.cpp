@@ -1,12 +1,15 @@
 #include <dlfcn.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "plugin_fixture.h"
+#include "program_runner.h"
+#include "temp_folder.h"
+#include "temp_folder.h"
 #include "uvdraw.h"
 #include "uvw.h"
 
@@ -110,25 +113,17 @@ TEST(Startup, FailedAllocationFailsOnlyItsRegistration) {
 TEST(Startup, BrokenStringTableStopsStartUp) {
   const char* tables[] = {nullptr, "STRINGTABLE\n{\n  IDS_X \"unterminated;\n}\n"};
   for (const char* table : tables) {
-    char dir[] = "/tmp/tessary-res-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::string root = dir;
-    ASSERT_EQ(system(("mkdir -p " + root + "/res/strings_us").c_str()), 0);
-    FILE* f = fopen((root + "/res/c4d_symbols.h").c_str(), "w");
-    fputs("enum\n{\n  IDS_X = 10000,\n  _DUMMY_ELEMENT_\n};\n", f);
-    fclose(f);
-    if (table) {
-      f = fopen((root + "/res/strings_us/c4d_strings.str").c_str(), "w");
-      fputs(table, f);
-      fclose(f);
-    }
+    const TempFolder temp("tessary-res");
+    const std::string root = temp.path().string();
+    ASSERT_TRUE(std::filesystem::create_directories(temp.path() / "res" / "strings_us"));
+    temp.write("res/c4d_symbols.h", "enum\n{\n  IDS_X = 10000,\n  _DUMMY_ELEMENT_\n};\n");
+    if (table) temp.write("res/strings_us/c4d_strings.str", table);
     {
       InProcessPlugin plugin(root.c_str());
       EXPECT_EQ(plugin.startAnswer, 0);
       EXPECT_EQ(host::consoleLines(), std::vector<std::string>{"Error initialising resources for Tessary plugin."});
       EXPECT_TRUE(host::registeredPlugins().empty());
     }
-    ASSERT_EQ(system(("rm -rf " + root).c_str()), 0);
   }
 }
 
@@ -330,6 +325,21 @@ TEST(Entry, HostLoadsTheLibraryAndListsTheFourPlugins) {
   EXPECT_TRUE(host::consoleLines().empty());
   plugin.unload();
   EXPECT_TRUE(host::registeredPlugins().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The level's host program loads its own build, starts it and lists the four plug-ins with an
+// empty console before it runs its demo.
+TEST(HostProgram, ListsTheFourRegistrationsWithAnEmptyConsole) {
+  TempFolder dir("tessary-program");
+  ProgramResult r = runHostProgram({}, dir.path());
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (LONG id : kIds) EXPECT_NE(r.out.find(std::to_string(id)), std::string::npos) << id;
+  EXPECT_NE(r.out.find("registered plug-ins:"), std::string::npos);
+  EXPECT_EQ(r.out.find("Error"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "host_canvas.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +12,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "case_names.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -96,13 +98,7 @@ TEST_P(LineTest, DrawsExactPixels) {
   EXPECT_EQ(joined(picture(c)), joined(lc.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LineTest, ::testing::ValuesIn(kLineCases),
-                         [](const ::testing::TestParamInfo<LineCase>& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (ch == ' ') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, LineTest, ::testing::ValuesIn(kLineCases), ByName());
 
 // The pixels of the whole walk (from k(i) = floor((2*i*db + da) / (2*da))) that fall in the canvas.
 PixelSet referenceLine(int w, int h, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
@@ -251,13 +247,7 @@ TEST_P(PolygonTest, FillsExactPixels) {
   EXPECT_EQ(joined(picture(c)), joined(pc.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PolygonTest, ::testing::ValuesIn(kPolygonCases),
-                         [](const ::testing::TestParamInfo<PolygonCase>& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (ch == ' ') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, PolygonTest, ::testing::ValuesIn(kPolygonCases), ByName());
 
 bool onSegment(int64_t px, int64_t py, const CanvasPoint& a, const CanvasPoint& b) {
   const Wide cross = Wide(int64_t(b.x) - a.x) * (py - a.y) - Wide(int64_t(b.y) - a.y) * (px - a.x);
@@ -331,7 +321,7 @@ TEST_P(RandomPolygonTest, MatchesBruteForce) {
 INSTANTIATE_TEST_SUITE_P(Cases, RandomPolygonTest,
                          ::testing::Values(RandomPolygonCase{"near", 1, 0}, RandomPolygonCase{"huge", 2, 4},
                                            RandomPolygonCase{"mostly_huge", 3, 2}),
-                         [](const ::testing::TestParamInfo<RandomPolygonCase>& info) { return info.param.name; });
+                         ByName());
 
 TEST(Polygon, TranslucentFillBlendsEachPixelOnce) {
   Canvas c = makeCanvas(10, 10, 24);
@@ -380,13 +370,7 @@ TEST_P(RectTest, FillsInclusiveClippedArea) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RectTest, ::testing::ValuesIn(kRectCases),
-                         [](const ::testing::TestParamInfo<RectCase>& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (ch == ' ') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RectTest, ::testing::ValuesIn(kRectCases), ByName());
 
 TEST(Layout, RowsTopToBottomRgbOrRgba) {
   struct Case {
@@ -461,13 +445,7 @@ TEST_P(BlendTest, BlendsExactly) {
   EXPECT_EQ(p.a, bc.expected[3]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BlendTest, ::testing::ValuesIn(kBlendCases),
-                         [](const ::testing::TestParamInfo<BlendCase>& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (ch == ' ') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, BlendTest, ::testing::ValuesIn(kBlendCases), ByName());
 
 TEST(Blend, SecondTranslucentPassCompounds) {
   Canvas c = makeCanvas(1, 1);
@@ -522,21 +500,8 @@ TEST(Init, UninitialisedCanvasIgnoresDrawing) {
 
 class PngTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("canvas_png_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> entries() const { return fileNames(dir_); }
   static Canvas sample(int bits) {
     Canvas c = makeCanvas(13, 7, bits);
     c.setColor(255, 128, 0, 255);
@@ -548,7 +513,8 @@ class PngTest : public ::testing::Test {
     c.line(0, 0, 12, 6);
     return c;
   }
-  std::filesystem::path dir_;
+  TempFolder temp_{"tessary-canvas-png"};
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(PngTest, RoundTripsBothLayouts) {
@@ -624,8 +590,7 @@ TEST_F(PngTest, ReadFailuresNameTheFileAndKeepTheCanvas) {
   const std::string good = file("good.png");
   std::string error;
   ASSERT_TRUE(host::writePng(good, sample(32), error)) << error;
-  std::ifstream in(good, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = readFile(good);
   std::ofstream(file("truncated.png"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
   std::ofstream(file("text.png")) << "this is not a picture\n";
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "case_names.h"
 #include "uvdraw.h"
 
 namespace {
@@ -42,13 +43,7 @@ TEST_P(UVDrawPoint, MapsToTheFillPosition) {
   EXPECT_EQ(p.y, c.fillY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UVDrawPoint, ::testing::ValuesIn(kPointCases),
-                         [](const ::testing::TestParamInfo<PointCase>& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, UVDrawPoint, ::testing::ValuesIn(kPointCases), ByName());
 
 TEST(UVDrawPolygon, TriangleGivesFourPointsQuadFive) {
   const UVWStruct uvw(Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0));

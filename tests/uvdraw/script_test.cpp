@@ -1,13 +1,11 @@
 // The host program's UV draw actions, run on the example script and on small broken lines.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "host_canvas.h"
+#include "program_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -15,36 +13,22 @@ namespace {
 
 class UVDrawScript : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::path(TESSARY_BINARY_DIR) / ("uvdraw-script-" + std::to_string(TESSARY_API) + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // Runs the host program on a script; its exit status, with stdout and stderr in output.
-  int runScript(const fs::path& script, std::string& output) {
-    const fs::path log = dir / "log.txt";
-    const std::string cmd = std::string("\"") + TESSARY_HOST_PROGRAM + "\" -o \"" + (dir / "out").string() + "\" \"" +
-                            script.string() + "\" >\"" + log.string() + "\" 2>&1";
-    int status = std::system(cmd.c_str());
-    std::ifstream in(log);
-    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Runs the host program on a script, saving into the test's folder.
+  ProgramResult runScript(const fs::path& script) const {
+    return runHostProgram({"-o", (dir / "out").string(), script.string()}, dir);
   }
   fs::path writeScript(const std::string& text) {
     fs::copy_file(fs::path(TESSARY_SOURCE_DIR) / "examples" / "data" / "crate.obj", dir / "crate.obj");
-    const fs::path p = dir / "test.script";
-    std::ofstream(p) << text;
-    return p;
+    return temp.write("test.script", text);
   }
 
-  fs::path dir;
+  TempFolder temp{"tessary-uvdraw-script"};
+  const fs::path dir = temp.path();
 };
 
 TEST_F(UVDrawScript, ExampleRunsAndSavesItsPictures) {
-  std::string output;
-  ASSERT_EQ(runScript(fs::path(TESSARY_SOURCE_DIR) / "examples" / "uvdraw.script", output), 0) << output;
+  const ProgramResult r = runScript(fs::path(TESSARY_SOURCE_DIR) / "examples" / "uvdraw.script");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
   const std::pair<const char*, int> pictures[] = {{"uvdraw-outlines.png", 200}, {"uvdraw-filled.png", 256}};
   for (const auto& [name, size] : pictures) {
     host::Canvas c;
@@ -73,8 +57,9 @@ TEST_F(UVDrawScript, BrokenAnswersStopTheScriptWithTheReason) {
     SCOPED_TRACE(c.line);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::string output;
-    EXPECT_EQ(runScript(writeScript(std::string("load crate.obj\nactivate Crate\n") + c.line + "\n"), output), 1);
+    const ProgramResult r = runScript(writeScript(std::string("load crate.obj\nactivate Crate\n") + c.line + "\n"));
+    EXPECT_EQ(r.code, 1);
+    const std::string output = r.out + r.err;
     EXPECT_NE(output.find(c.reason), std::string::npos) << output;
   }
 }

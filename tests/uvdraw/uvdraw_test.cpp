@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "case_names.h"
 #include "host_dialog.h"
 #include "host_viewer.h"
 #include "mesh_io.h"
@@ -23,14 +24,6 @@ using host::GadgetKind;
 using Picture = std::vector<std::string>;
 using Corners = std::vector<Vector>;  // UVs of one polygon: 3 for a triangle, 4 for a quad
 
-void setEntry(UVWTag* tag, LONG i, const UVWStruct& e) {
-#ifdef API_R12
-  UVWTag::Set(tag->GetDataAddressW(), i, e);
-#else
-  tag->SetSlow(i, e);
-#endif
-}
-
 // A polygon object whose polygon i has the corners' UVs; every corner has a point of its own.
 PolygonObject* makeLayout(const std::vector<Corners>& polys, LONG extraEntries = 0) {
   std::vector<Vector> points;
@@ -44,7 +37,7 @@ PolygonObject* makeLayout(const std::vector<Corners>& polys, LONG extraEntries =
   UVWTag* tag = UVWTag::Alloc(LONG(polys.size()) + extraEntries);
   for (size_t i = 0; i < polys.size(); ++i) {
     const Corners& c = polys[i];
-    setEntry(tag, LONG(i), UVWStruct(c[0], c[1], c[2], c.size() == 3 ? c[2] : c[3]));
+    setUVWEntry(tag, LONG(i), UVWStruct(c[0], c[1], c[2], c.size() == 3 ? c[2] : c[3]));
   }
   op->InsertTag(tag);
   return op;
@@ -391,7 +384,7 @@ TEST_F(UVDraw, SpiderMaterialsTickTheirSelections) {
     op->GetPolygonW()[i] = CPolygon(p.a, p.b, p.c, p.d);
     Vector c[4];
     for (int k = 0; k < 4; ++k) c[k] = Vector(Real(mesh.uvs[i][k].u), Real(mesh.uvs[i][k].v), Real(mesh.uvs[i][k].w));
-    setEntry(uvw, LONG(i), UVWStruct(c[0], c[1], c[2], c[3]));
+    setUVWEntry(uvw, LONG(i), UVWStruct(c[0], c[1], c[2], c[3]));
   }
   op->InsertTag(uvw);
   std::set<std::string> restricted;
@@ -502,13 +495,7 @@ const PictureCase kPictureCases[] = {
       "..........", "..........", ".........."}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, UVDrawPicture, ::testing::ValuesIn(kPictureCases),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, UVDrawPicture, ::testing::ValuesIn(kPictureCases), ByName());
 
 TEST_F(UVDraw, CornersOfTheSquareAt100By50) {
   insert(makeLayout({square(0, 0, 1, 1)}));
@@ -592,7 +579,7 @@ TEST_F(UVDraw, TheActiveUVWTagIsDrawn) {
   BaseTag* first = op->GetTag(Tuvw);
   UVWTag* second = UVWTag::Alloc(1);
   const Corners whole = square(0, 0, 1, 1);
-  setEntry(second, 0, UVWStruct(whole[0], whole[1], whole[2], whole[3]));
+  setUVWEntry(second, 0, UVWStruct(whole[0], whole[1], whole[2], whole[3]));
   op->InsertTag(second, lastTag(op));
 
   struct Case {
@@ -734,7 +721,7 @@ TEST_F(UVDraw, DrawsNoMoreThanTheObjectHasPolygons) {
   // beyond the polygon array.
   PolygonObject* op = insert(makeLayout({square(0.25, 0.25, 0.75, 0.75)}, 2));
   UVWTag* tag = static_cast<UVWTag*>(op->GetTag(Tuvw));
-  setEntry(tag, 1, UVWStruct(Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0)));
+  setUVWEntry(tag, 1, UVWStruct(Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0)));
   const host::Canvas* shown = render(10, 10);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->pixel(0, 0).r, 255);

@@ -1,13 +1,10 @@
 // The host program's deformer actions, run as a user runs them: a script per case.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "program_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -15,37 +12,15 @@ namespace {
 
 const std::string kCrate = std::string(TESSARY_SOURCE_DIR) + "/examples/data/crate.obj";
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs the lines after loading the crate and building its UVW object.
-Result runScript(const std::string& lines) {
-  const fs::path dir = fs::temp_directory_path() / ("tessary_deformer_actions_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "case.script") << "load " << kCrate << "\ncommand \"UVW Object\"\n" << lines << "\n";
-  const std::string cmd = std::string("'") + TESSARY_HOST_PROGRAM + "' -o '" + (dir / "out").string() + "' '" +
-                          (dir / "case.script").string() + "' >'" + (dir / "stdout").string() + "' 2>'" +
-                          (dir / "stderr").string() + "'";
-  Result r;
-  const int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = readFile(dir / "stdout");
-  r.err = readFile(dir / "stderr");
-  fs::remove_all(dir);
-  return r;
+ProgramResult runScript(const std::string& lines) {
+  const TempFolder dir("tessary-deformer-actions");
+  const fs::path script = dir.write("case.script", "load " + kCrate + "\ncommand \"UVW Object\"\n" + lines + "\n");
+  return runHostProgram({"-o", (dir.path() / "out").string(), script.string()}, dir.path());
 }
 
 TEST(DeformerActions, AddAndSwitch) {
-  Result r = runScript(
+  ProgramResult r = runScript(
       "deformer add Crate.uvw bend 90 1 Arc\n"
       "deformer add Crate.uvw taper 0.5\n"
       "deformer switch Arc off\n"
@@ -79,7 +54,7 @@ TEST(DeformerActions, MistakesAreReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    Result r = runScript(c.line);
+    ProgramResult r = runScript(c.line);
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.err.find(":3: " + std::string(c.error)), std::string::npos) << r.err;
   }

@@ -18,14 +18,6 @@ std::vector<UVWStruct> entries(const UVWTag* tag) {
   return out;
 }
 
-void setEntry(UVWTag* tag, LONG i, const UVWStruct& e) {
-#ifdef API_R12
-  UVWTag::Set(tag->GetDataAddressW(), i, e);
-#else
-  tag->SetSlow(i, e);
-#endif
-}
-
 std::vector<Vector> points(const PointObject* op) {
   return std::vector<Vector>(op->GetPointR(), op->GetPointR() + op->GetPointCount());
 }
@@ -111,7 +103,7 @@ TEST_F(WriteBack, MovedCornerWritesThatEntryIntoBothTags) {
     // The copy's other entries are marked: a write into any of them would show.
     UVWStruct mark(Vector(9, 9, 9), Vector(9, 9, 9), Vector(9, 9, 9), Vector(9, 9, 9));
     for (LONG i = 0; i < 3; ++i)
-      if (i != c.polygon) setEntry(s.copyTag, i, mark);
+      if (i != c.polygon) setUVWEntry(s.copyTag, i, mark);
     s.uvw->GetPointW()[c.point] = kMoved;
 
     host::evaluate(s.doc);
@@ -162,7 +154,7 @@ TEST_F(WriteBack, NoChangeWritesNothingAndSendsNothing) {
   // The copy may drift from the source tag: it is only ever written, never compared.
   UVWStruct drift = s.original[0];
   drift.b = Vector(5, 5, 5);
-  setEntry(s.copyTag, 0, drift);
+  setUVWEntry(s.copyTag, 0, drift);
 
   host::evaluate(s.doc);
   EXPECT_TRUE(sameEntry(uvwEntry(s.copyTag, 0), drift));
@@ -201,7 +193,7 @@ TEST_F(WriteBack, TriangleComparesThreePointsAndKeepsItsFourthCorner) {
   // A fourth corner no point stands for: comparing it would find a change every time.
   UVWStruct tri = s.original[1];
   tri.d = Vector(Real(0.75), Real(0.75), Real(0.75));
-  setEntry(s.sourceTag, 1, tri);
+  setUVWEntry(s.sourceTag, 1, tri);
   host::evaluate(s.doc);
   EXPECT_TRUE(host::messages().empty());
   EXPECT_TRUE(sameEntry(uvwEntry(s.copyTag, 1), s.original[1]));
@@ -221,7 +213,7 @@ TEST_F(WriteBack, CopyThatDiffersWhilePointsEqualTheSourceIsLeft) {
   ActiveDocument active;
   Scene s(active.doc);
   const UVWStruct other(Vector(1, 2, 3), Vector(4, 5, 6), Vector(7, 8, 9), Vector(1, 1, 1));
-  for (LONG i = 0; i < 3; ++i) setEntry(s.copyTag, i, other);
+  for (LONG i = 0; i < 3; ++i) setUVWEntry(s.copyTag, i, other);
   host::evaluate(s.doc);
   EXPECT_TRUE(host::pressButton(s.tag, UVWOBJ_SETUVW));
   for (LONG i = 0; i < 3; ++i) {

@@ -1,0 +1,46 @@
+// Runs the level's host program as a user does, from a shell, and captures what it answers.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "temp_folder.h"
+
+// s in single quotes for the shell, with its own single quotes kept.
+inline std::string shellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct ProgramResult {
+  int code = -1;  // the exit status; -1 when the program did not exit by itself
+  std::string out, err;
+};
+
+// Environment variables set for one run only: name, value.
+using ProgramEnv = std::vector<std::pair<std::string, std::string>>;
+
+// Runs TESSARY_HOST_PROGRAM with args in workDir. Its output is captured in a folder of its own,
+// so workDir holds only what the program writes.
+inline ProgramResult runHostProgram(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                                    const ProgramEnv& env = {}) {
+  const TempFolder capture("tessary-run");
+  const std::filesystem::path out = capture.path() / "stdout", err = capture.path() / "stderr";
+  std::string cmd = "cd " + shellQuote(workDir.string()) + " &&";
+  for (const auto& [name, value] : env) cmd += " " + name + "=" + shellQuote(value);
+  cmd += " " + shellQuote(TESSARY_HOST_PROGRAM);
+  for (const std::string& a : args) cmd += " " + shellQuote(a);
+  cmd += " >" + shellQuote(out.string()) + " 2>" + shellQuote(err.string());
+  ProgramResult r;
+  const int status = std::system(cmd.c_str());
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = readFile(out);
+  r.err = readFile(err);
+  return r;
+}
