@@ -49,15 +49,15 @@ PointObject* findPointObject(Context& ctx, const std::string& name) {
   return static_cast<PointObject*>(op);
 }
 
-UVWTag* findUVWTag(Context& ctx, BaseObject* op, const std::string& spec) {
-  BaseTag* tag = script::findTag(ctx, op, spec);
+UVWTag* findUVWTag(Context& ctx, BaseObject* op, const std::string& wanted) {
+  BaseTag* tag = script::findTag(ctx, op, wanted);
   if (!tag->IsInstanceOf(Tuvw)) throw Error("tag " + nameOf(tag) + " of " + nameOf(op) + " is not a UVW tag");
   return static_cast<UVWTag*>(tag);
 }
 
-// The chosen UVW tag of an object (its first when spec is empty); null when it has none.
-UVWTag* chosenUVWTag(Context& ctx, BaseObject* op, const std::string& spec) {
-  if (!spec.empty()) return findUVWTag(ctx, op, spec);
+// The chosen UVW tag of an object (its first when wanted is empty); null when it has none.
+UVWTag* chosenUVWTag(Context& ctx, BaseObject* op, const std::string& wanted) {
+  if (!wanted.empty()) return findUVWTag(ctx, op, wanted);
   return static_cast<UVWTag*>(op->GetTag(Tuvw));
 }
 
@@ -477,19 +477,19 @@ std::string bareName(std::string s) {
   return s;
 }
 
-const host::RegisteredPlugin& findCommand(const std::string& spec) {
+const host::RegisteredPlugin& findCommand(const std::string& wanted) {
   const host::RegisteredPlugin* found = nullptr;
   char* end = nullptr;
-  long id = std::strtol(spec.c_str(), &end, 10);
+  long id = std::strtol(wanted.c_str(), &end, 10);
   std::vector<std::string> names;
   for (const host::RegisteredPlugin& p : host::registeredPlugins()) {
-    if ((!spec.empty() && *end == '\0' && p.id == id) || bareName(p.name) == bareName(spec)) found = &p;
+    if ((!wanted.empty() && *end == '\0' && p.id == id) || bareName(p.name) == bareName(wanted)) found = &p;
     if (p.kind == host::PluginKind::Command) names.push_back(quoted(p.name) + " (" + std::to_string(p.id) + ")");
   }
   if (!found) {
     std::string list;
     for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-    throw Error("no command " + quoted(spec) + " (commands: " + (list.empty() ? "none" : list) + ")");
+    throw Error("no command " + quoted(wanted) + " (commands: " + (list.empty() ? "none" : list) + ")");
   }
   if (found->kind != host::PluginKind::Command)
     throw Error(quoted(found->name) + " (" + std::to_string(found->id) + ") is a " + host::kindName(found->kind) +
@@ -557,17 +557,17 @@ std::string kindOfData(const GeData& d) {
   }
 }
 
-Parameter findParameter(const Context& ctx, BaseTag* tag, const std::string& spec) {
+Parameter findParameter(const Context& ctx, BaseTag* tag, const std::string& wanted) {
   Parameter p;
   const host::Description* desc = descriptionOf(ctx, tag);
   char* end = nullptr;
-  long id = std::strtol(spec.c_str(), &end, 10);
-  bool numeric = !spec.empty() && *end == '\0';
+  long id = std::strtol(wanted.c_str(), &end, 10);
+  bool numeric = !wanted.empty() && *end == '\0';
   if (desc) {
     std::vector<std::string> symbols;
     for (const host::DescParam& d : desc->params) {
       if (d.id < 0) continue;
-      if ((numeric && d.id == id) || (!numeric && d.symbol == spec)) {
+      if ((numeric && d.id == id) || (!numeric && d.symbol == wanted)) {
         p.id = d.id;
         p.symbol = d.symbol;
         p.kind = d.kind;
@@ -578,13 +578,13 @@ Parameter findParameter(const Context& ctx, BaseTag* tag, const std::string& spe
       }
       if (!d.symbol.empty()) symbols.push_back(d.symbol);
     }
-    std::string near = numeric ? "" : script::closest(spec, symbols);
-    throw Error("tag " + nameOf(tag) + " has no parameter " + quoted(spec) + " in its description " + desc->name +
+    std::string near = numeric ? "" : script::closest(wanted, symbols);
+    throw Error("tag " + nameOf(tag) + " has no parameter " + quoted(wanted) + " in its description " + desc->name +
                 (near.empty() ? "" : "; closest: " + near));
   }
   const GeData* d = numeric ? tag->GetDataInstance()->GetDataPointer(LONG(id)) : nullptr;
   if (!d || kindOfData(*d).empty())
-    throw Error("tag " + nameOf(tag) + " has no parameter " + quoted(spec) +
+    throw Error("tag " + nameOf(tag) + " has no parameter " + quoted(wanted) +
                 (numeric ? "" : " (it has no description: name its parameters by ID)"));
   p.id = LONG(id);
   p.kind = kindOfData(*d);
