@@ -88,20 +88,26 @@ void report(benchmark::State& state, double writeBack, double read) {
   state.counters["ratio"] = writeBack / read;
 }
 
+// One plain read-and-compare of the data, then one evaluation; only the evaluation is the
+// iteration's time, the read is kept for the ratio.
+void timeOneEvaluation(Fixture& f, benchmark::State& state, double& writeBack, double& read) {
+  const Clock::time_point t0 = Clock::now();
+  long differ = f.readAndCompare();
+  benchmark::DoNotOptimize(differ);
+  const Clock::time_point t1 = Clock::now();
+  host::evaluate(f.doc);
+  const Clock::time_point t2 = Clock::now();
+  read += seconds(t0, t1);
+  writeBack += seconds(t1, t2);
+  state.SetIterationTime(seconds(t1, t2));
+}
+
 void BM_EvaluateAfterNoChange(benchmark::State& state) {
   Fixture& f = fixture();
   host::evaluate(f.doc);  // whatever an earlier run left is written now
   double writeBack = 0, read = 0;
   for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    long differ = f.readAndCompare();
-    benchmark::DoNotOptimize(differ);
-    const Clock::time_point t1 = Clock::now();
-    host::evaluate(f.doc);
-    const Clock::time_point t2 = Clock::now();
-    read += seconds(t0, t1);
-    writeBack += seconds(t1, t2);
-    state.SetIterationTime(seconds(t1, t2));
+    timeOneEvaluation(f, state, writeBack, read);
   }
   report(state, writeBack, read);
 }
@@ -119,15 +125,7 @@ void BM_EvaluateAfterEveryPointMoved(benchmark::State& state) {
   for (auto _ : state) {
     turn ^= 1;
     std::copy(layouts[turn].begin(), layouts[turn].end(), f.uvw->GetPointW());
-    const Clock::time_point t0 = Clock::now();
-    long differ = f.readAndCompare();
-    benchmark::DoNotOptimize(differ);
-    const Clock::time_point t1 = Clock::now();
-    host::evaluate(f.doc);
-    const Clock::time_point t2 = Clock::now();
-    read += seconds(t0, t1);
-    writeBack += seconds(t1, t2);
-    state.SetIterationTime(seconds(t1, t2));
+    timeOneEvaluation(f, state, writeBack, read);
   }
   report(state, writeBack, read);
 }

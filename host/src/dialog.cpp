@@ -112,45 +112,39 @@ DialogNode* DialogNode::find(LONG wanted) {
   return const_cast<DialogNode*>(static_cast<const DialogNode*>(this)->find(wanted));
 }
 
-DialogAction DialogAction::type(LONG id, LReal value) {
+namespace {
+DialogAction makeAction(DialogAction::Kind kind, LONG id) {
   DialogAction a;
-  a.kind = Kind::Number;
+  a.kind = kind;
   a.id = id;
+  return a;
+}
+}  // namespace
+
+DialogAction DialogAction::type(LONG id, LReal value) {
+  DialogAction a = makeAction(Kind::Number, id);
   a.number = value;
   return a;
 }
 DialogAction DialogAction::check(LONG id, bool on) {
-  DialogAction a;
-  a.kind = Kind::Check;
-  a.id = id;
+  DialogAction a = makeAction(Kind::Check, id);
   a.on = on;
   return a;
 }
 DialogAction DialogAction::pick(LONG id, const LVector& color, LReal brightness) {
-  DialogAction a;
-  a.kind = Kind::Color;
-  a.id = id;
+  DialogAction a = makeAction(Kind::Color, id);
   a.color = color;
   a.brightness = brightness;
   return a;
 }
-DialogAction DialogAction::press(LONG id) {
-  DialogAction a;
-  a.kind = Kind::Press;
-  a.id = id;
-  return a;
-}
+DialogAction DialogAction::press(LONG id) { return makeAction(Kind::Press, id); }
 DialogAction DialogAction::choose(LONG id, LONG value) {
-  DialogAction a;
-  a.kind = Kind::Choose;
-  a.id = id;
+  DialogAction a = makeAction(Kind::Choose, id);
   a.number = value;
   return a;
 }
 DialogAction DialogAction::arrows(LONG id, LONG clicks) {
-  DialogAction a;
-  a.kind = Kind::Arrows;
-  a.id = id;
+  DialogAction a = makeAction(Kind::Arrows, id);
   a.number = clicks;
   return a;
 }
