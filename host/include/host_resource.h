@@ -86,8 +86,13 @@ const std::map<std::string, int>& hostSymbols();
 // `out` is left as it was and `error` names the file and line.
 bool loadPluginResources(const std::string& pluginFolder, PluginResources& out, std::string& error);
 
-// Reads the first image of a TIFF file as 8-bit RGBA rows, top row first, straight (not
-// premultiplied) alpha. On failure the outputs are left as they were.
+// The largest image side loadImageRGBA reads: an icon is far smaller; a header claiming more is
+// refused before anything is allocated for its pixels.
+constexpr unsigned kMaxImageSide = 1024;
+
+// Reads the first image of a TIFF file (a regular file) as 8-bit RGBA rows, top row first,
+// straight (not premultiplied) alpha; at most kMaxImageSide pixels a side. On failure the
+// outputs are left as they were and error reads "path: reason".
 bool loadImageRGBA(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba,
                    std::string& error);
 

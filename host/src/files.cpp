@@ -21,12 +21,12 @@ std::string kindOf(mode_t mode) {
   if (S_ISCHR(mode)) return "a character device";
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+  return "a special file";
 }
 
 std::string notRegular(mode_t mode) {
-  if (S_ISDIR(mode)) return "is a folder, not a file";
-  return "is not a regular file (" + kindOf(mode) + ")";
+  if (S_ISDIR(mode)) return "it is a folder, not a file";
+  return "it is " + kindOf(mode) + ", not a regular file";
 }
 
 std::string folderOf(const std::string& path) {
@@ -83,17 +83,17 @@ int openRegularFile(const std::string& path, std::string& error) {
   // O_NONBLOCK so that opening a FIFO with no writer does not wait for one.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = path + ": cannot open: " + systemReason(errno);
+    error = path + ": cannot open file (" + systemReason(errno) + ")";
     return -1;
   }
   struct stat st;
   if (fstat(fd, &st) != 0) {
-    error = path + ": cannot open: " + systemReason(errno);
+    error = path + ": cannot open file (" + systemReason(errno) + ")";
     close(fd);
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
-    error = path + ": " + notRegular(st.st_mode);
+    error = path + ": cannot read file (" + notRegular(st.st_mode) + ")";
     close(fd);
     return -1;
   }
@@ -107,7 +107,7 @@ bool readRegularFile(const std::string& path, std::string& out, std::string& err
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0) {
-    error = path + ": cannot read: " + systemReason(errno);
+    error = path + ": cannot read file (" + systemReason(errno) + ")";
     close(fd);
     return false;
   }
@@ -115,7 +115,7 @@ bool readRegularFile(const std::string& path, std::string& out, std::string& err
   try {
     data.resize(size_t(st.st_size));
   } catch (const std::bad_alloc&) {
-    error = path + ": cannot read: the file is too large to hold in memory";
+    error = path + ": cannot read file (too large to hold in memory)";
     close(fd);
     return false;
   }
@@ -124,7 +124,7 @@ bool readRegularFile(const std::string& path, std::string& out, std::string& err
     const ssize_t n = read(fd, &data[have], data.size() - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = path + ": cannot read: " + systemReason(errno);
+      error = path + ": cannot read file (" + systemReason(errno) + ")";
       close(fd);
       return false;
     }
@@ -183,7 +183,7 @@ bool writeFileAtomically(const std::string& path, const FileWriter& write, std::
     return false;
   }
   if (path.back() == '/') {
-    reason = "names a folder, not a file";
+    reason = "it names a folder, not a file";
     return false;
   }
   std::string target;

@@ -1,6 +1,8 @@
 // Reader for a plug-in's res/ folder and its TIFF icons.
 #include "host_resource.h"
 
+#include <unistd.h>
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+
+#include "files.h"
 
 namespace host {
 
@@ -35,13 +39,8 @@ struct Failure {
 }
 
 std::string readFile(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) failFile(path, std::string("cannot read file (") + std::strerror(errno) + ")");
-  std::string data;
-  char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
-  if (std::ferror(f.get())) failFile(path, std::string("cannot read file (") + std::strerror(errno) + ")");
+  std::string data, error;
+  if (!readRegularFile(path, data, error)) throw Failure{error};
   return data;
 }
 
@@ -781,28 +780,32 @@ bool loadImageRGBA(const std::string& path, int& width, int& height, std::vector
     error = path + ": file not found";
     return false;
   }
+  const int fd = openRegularFile(path, error);
+  if (fd < 0) return false;
   std::string msg;
 #if TIFFLIB_VERSION >= 20221213
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(opts, &tiffError, &msg);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, &tiffWarning, nullptr);
-  TIFF* tif = TIFFOpenExt(path.c_str(), "r", opts);
+  TIFF* tif = TIFFFdOpenExt(fd, path.c_str(), "r", opts);
   TIFFOpenOptionsFree(opts);
 #else
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  TIFF* tif = TIFFFdOpen(fd, path.c_str(), "r");
 #endif
   auto withReason = [&](const std::string& what) { return path + ": " + what + (msg.empty() ? "" : " (" + msg + ")"); };
   if (!tif) {
+    close(fd);  // TIFFClose would own it; a failed open leaves it to us
     error = withReason("not a readable TIFF image");
     return false;
   }
   uint32_t w = 0, h = 0;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  const uint32_t kMaxSide = 16384;  // far beyond any icon; keeps the raster allocation sane
-  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+  // Checked before any pixel is decoded: the header alone decides what the raster costs.
+  if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) {
     TIFFClose(tif);
-    error = path + ": unsupported image size " + std::to_string(w) + "x" + std::to_string(h);
+    error = path + ": image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels refused (at most " +
+            std::to_string(kMaxImageSide) + "x" + std::to_string(kMaxImageSide) + ")";
     return false;
   }
   std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
