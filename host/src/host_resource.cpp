@@ -507,7 +507,7 @@ void checkRanges(const Description& d, std::vector<std::string>& warnings) {
     return end != v[0].c_str() && *end == 0;
   };
   for (const DescParam& p : d.params) {
-    if (p.kind != "LONG" && p.kind != "REAL") continue;
+    if (p.kind != "BOOL" && p.kind != "LONG" && p.kind != "REAL") continue;
     auto warn = [&](const std::string& reason) {
       warnings.push_back(d.path + ":" + std::to_string(p.line) + ": " + p.kind + " " +
                          (p.symbol.empty() ? std::to_string(p.id) : p.symbol) + ": " + reason);
