@@ -166,7 +166,9 @@ TEST(AtomicWrites, SaveInAScriptRefusesFoldersAndSpecialFiles) {
     const fs::path script = temp.write("save.script", "load \"" + kCrate + "\"\nsave Crate " + c.target + "\n");
     const ProgramResult r = runHostProgram({"-o", "out", script.string()}, temp.path());
     EXPECT_EQ(r.code, c.said.empty() ? 0 : 1) << r.err;
-    if (!c.said.empty()) EXPECT_NE(r.err.find(script.string() + ":2: " + c.said), std::string::npos) << r.err;
+    if (!c.said.empty()) {
+      EXPECT_NE(r.err.find(script.string() + ":2: " + c.said), std::string::npos) << r.err;
+    }
   }
   EXPECT_EQ(readFile(temp.path() / "out" / "x.obj.tmp"), "mine");
   EXPECT_EQ(fileNames(temp.path() / "out"), (std::vector<std::string>{"fifo.obj", "x.obj", "x.obj.tmp"}));

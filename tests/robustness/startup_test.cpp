@@ -2,7 +2,6 @@
 // and what the host leaves out said on its diagnostics.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "hostile_files.h"
@@ -71,7 +70,6 @@ TEST(Icons, AHeaderClaimingAHugeImageIsRefusedBeforeItsPixels) {
   int w = 0, h = 0;
   std::vector<unsigned char> rgba;
   std::string error;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(host::loadImageRGBA(icon.string(), w, h, rgba, error));
   EXPECT_EQ(error, icon.string() + ": image of 16384x16384 pixels refused (at most 1024x1024)");
   EXPECT_TRUE(rgba.empty());
