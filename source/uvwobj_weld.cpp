@@ -14,8 +14,9 @@ Bool withinTolerance(const Vector& a, const Vector& b, Real tolerance) {
 
 Bool indexIn(LONG i, LONG count) { return i >= 0 && i < count; }
 
-// Calls visit with the node of every polygon corner of the UVW object that has one, polygons
-// from 0 up, corners a, b, c (and d for a quad); corners outside the table are skipped.
+// Calls visit with the node of every polygon corner of the UVW object that has one and its point
+// index (the node's own), polygons from 0 up, corners a, b, c (and d for a quad); corners
+// outside the table are skipped.
 template <class Visit>
 void forEachCornerNode(WeldPoints* const* table, LONG count, const PolygonObject* uvw, Visit visit) {
   const LONG polygons = uvw->GetPolygonCount();
@@ -24,7 +25,7 @@ void forEachCornerNode(WeldPoints* const* table, LONG count, const PolygonObject
     LONG corner[4];
     const int corners = polygonCorners(polys[i], corner);
     for (int k = 0; k < corners; ++k)
-      if (indexIn(corner[k], count) && table[corner[k]]) visit(table[corner[k]]);
+      if (indexIn(corner[k], count) && table[corner[k]]) visit(table[corner[k]], corner[k]);
   }
 }
 
@@ -111,8 +112,9 @@ Bool followMovedCopies(WeldPoints* const* table, LONG count, PolygonObject* uvw,
   if (!table || count != uvw->GetPointCount()) return false;
   Vector* points = uvw->GetPointW();
   Bool moved = false;
-  forEachCornerNode(table, count, uvw, [&](WeldPoints* s) {
-    const Vector now = points[s->index];
+  forEachCornerNode(table, count, uvw, [&](WeldPoints* s, LONG index) {
+    // The point is read by the corner's index, so that it loads alongside the node.
+    const Vector now = points[index];
     if (s->pos == now) return;
     // The partners are compared with where the moved copy was before the move.
     if (rule.autoWeld) {
@@ -134,7 +136,7 @@ Bool weldCopies(WeldPoints* const* table, LONG count, PolygonObject* uvw, LONG m
   Vector* points = uvw->GetPointW();
   auto selected = [selection](LONG i) { return selection->IsSelected(i); };
   Bool welded = false;
-  forEachCornerNode(table, count, uvw, [&](WeldPoints* s) {
+  forEachCornerNode(table, count, uvw, [&](WeldPoints* s, LONG) {
     // Weld selected pulls selected copies together; snap pulls selected copies onto an
     // unselected one.
     if (mode == 1 && !selected(s->index)) return;
