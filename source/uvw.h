@@ -145,6 +145,15 @@ class UVWObjTag : public TagData {
   // Frees the weld table and its nodes; the tag then has none.
   void freeWeld();
 
+  // Selection transfer: get copies the source object's state to the UVW object, set the UVW
+  // object's back to the source; hidden chooses the hidden elements instead of the selected ones.
+  void getPointSel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+  void setPointSel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+  void getEdgeSel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+  void setEdgeSel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+  void getPolySel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+  void setPolySel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+
   LONG weldCount = 0;
   WeldPoints** weldTable = nullptr;
   PolygonObject* sourceObject = nullptr;
@@ -182,6 +191,16 @@ Bool followMovedCopies(WeldPoints* const* table, LONG count, PolygonObject* uvw,
 // point moved. Does nothing unless the table has a slot for every point.
 Bool weldCopies(WeldPoints* const* table, LONG count, PolygonObject* uvw, LONG mode, const BaseSelect* selection,
                 Real tolerance, const std::function<void()>& beforeFirstChange);
+
+// Selection transfer on plain objects.
+// Whether both selections hold the same runs of indices (two missing ones count as the same).
+Bool sameSel(const BaseSelect* a, const BaseSelect* b);
+// Selects in out, for the first count polygons, the receiving object's point at every corner whose
+// point of the giving object is in givingSel (corner k of polygon i stands for corner k of
+// polygon i). The giving polygon decides whether there is a fourth corner; receiving points
+// outside its point array are skipped.
+void cornerSelection(const PolygonObject* giving, const BaseSelect* givingSel, const PolygonObject* receiving,
+                     LONG count, BaseSelect* out);
 
 // Deformers of the write-back and of baking.
 // The object as its enabled direct-child deformers shape it, in a new hierarchy that belongs to

@@ -68,6 +68,18 @@ Bool UVWObjTag::Message(GeListNode* node, LONG type, void* data) {
     case UVWOBJ_WELD_SELECTED: weldSeams(doc, bc, 1); break;
     case UVWOBJ_WELD_TOLERANCE_SNAP: weldSeams(doc, bc, 2); break;
     case UVWOBJ_SETUVW: setUVW(doc, bc); break;
+    case UVWOBJ_GETPOINTSEL: getPointSel(doc, bc, false); break;
+    case UVWOBJ_SETPOINTSEL: setPointSel(doc, bc, false); break;
+    case UVWOBJ_GETEDGESEL: getEdgeSel(doc, bc, false); break;
+    case UVWOBJ_SETEDGESEL: setEdgeSel(doc, bc, false); break;
+    case UVWOBJ_GETPOLYSEL: getPolySel(doc, bc, false); break;
+    case UVWOBJ_SETPOLYSEL: setPolySel(doc, bc, false); break;
+    case UVWOBJ_GETPOINTHIDDEN: getPointSel(doc, bc, true); break;
+    case UVWOBJ_SETPOINTHIDDEN: setPointSel(doc, bc, true); break;
+    case UVWOBJ_GETEDGEHIDDEN: getEdgeSel(doc, bc, true); break;
+    case UVWOBJ_SETEDGEHIDDEN: setEdgeSel(doc, bc, true); break;
+    case UVWOBJ_GETPOLYHIDDEN: getPolySel(doc, bc, true); break;
+    case UVWOBJ_SETPOLYHIDDEN: setPolySel(doc, bc, true); break;
     case UVWOBJ_APPLYDEFORMERS: applyDeformers(doc, bc); break;
     default: break;
   }
