@@ -154,6 +154,14 @@ class UVWObjTag : public TagData {
   void getPolySel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
   void setPolySel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
 
+  // Layout commands on the UVW object's points: fit into 0..1, divide into (or, undividing,
+  // expand out of) grid cells by polygon selection tags, box projection of the source, and the
+  // projection of each polygon along its normal with packing.
+  void fitUVW(BaseDocument* doc, BaseContainer* bc);
+  void divideUVW(BaseDocument* doc, BaseContainer* bc, Bool undivide);
+  void setObjectUVW(BaseDocument* doc, BaseContainer* bc);
+  void mapNormals(BaseDocument* doc, BaseContainer* bc);
+
   LONG weldCount = 0;
   WeldPoints** weldTable = nullptr;
   PolygonObject* sourceObject = nullptr;
@@ -210,6 +218,17 @@ PolygonObject* deformedObject(BaseDocument* doc, PolygonObject* object);
 void applyDeform(BaseDocument* doc, BaseObject* target, BaseObject* state);
 // Frees the array's objects from index start to the last; the array stays with its owner.
 void freeArray(AtomArray* arr, LONG start);
+
+// Layout maths (uvwlayout.h has the rest).
+// One axis of a fit into 0..1, from the half size r in size: scale 0.5 / r into size and offset
+// 0.5, or, for r = 0, scale 1 and offset 0.
+void setFit01(Real& offset, Real& size);
+// a becomes a minus b; false, a unchanged, when memory is short.
+Bool deselect(BaseSelect* a, const BaseSelect* b);
+// The grid of n cells of width by height (both above 0) that fills the unit square best at one
+// common scale: returns the cells per row, leaves the scale in scale and the scaled cell size in
+// width and height.
+LONG calcMatrixFit(LONG n, Real& width, Real& height, Real& scale);
 
 // ---- The UVW Object Menu command ------------------------------------------------------------
 class UVWObjMenu : public CommandData {
