@@ -460,9 +460,10 @@ TEST_F(Engine, ParametersReachTheRules) {
   }
 }
 
-// Quads far from the origin whose normals lie within a little of a tie: n = (1, 1, 0) (cubic, x'
-// against y') or n = (0, 1, 0) (flat, front against back), tilted by e in each direction, their
-// corners rounded to the level's reals.
+// Unit quads about the origin, so that their corners' coordinates differ in magnitude, whose
+// normals lie within a little of a tie: n along (1, 1, 0) (cubic, x' against y') or (0, 1, 1)
+// (flat, front against back), tilted by up to e in each direction, their corners rounded to the
+// level's reals.
 PolygonObject* makeNearTies(const Vector& tie, LONG count) {
   std::mt19937 random(1234);
   auto unit = [&] { return LReal(random()) / LReal(random.max()) * 2 - 1; };
@@ -473,7 +474,7 @@ PolygonObject* makeNearTies(const Vector& tie, LONG count) {
     const LReal e = tilts[i % 4];
     const LVector n = (LVector(tie) + LVector(unit(), unit(), unit()) * e).GetNormalized();
     const LVector t1 = Cross(n, LVector(0, 0, 1)).GetNormalized(), t2 = Cross(n, t1);
-    const LVector centre = LVector(unit(), unit(), unit()) * 300;
+    const LVector centre(unit(), unit(), unit());
     const LONG k = LONG(p.size());
     for (const LVector& c : {-t1 - t2, t1 - t2, t1 + t2, t2 - t1}) p.push_back(Vector(centre + c * LReal(0.5)));
     q.push_back(CPolygon(k, k + 1, k + 2, k + 3));
@@ -489,7 +490,7 @@ TEST_F(Engine, NearTiesFollowTheHostsNormals) {
     LONG type;
     Vector tie;
   };
-  const Case cases[] = {{"cubic", PROJECTION_CUBIC, Vector(1, 1, 0)}, {"flat", PROJECTION_FLAT, Vector(0, 1, 0)}};
+  const Case cases[] = {{"cubic", PROJECTION_CUBIC, Vector(1, 1, 0)}, {"flat", PROJECTION_FLAT, Vector(0, 1, 1)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UVWTag* tag = target(makeNearTies(c.tie, 2000));
