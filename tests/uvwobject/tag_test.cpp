@@ -1,3 +1,4 @@
+#include "host_resource.h"
 #include "plugin_fixture.h"
 #include "scene_builders.h"
 #include "uvw.h"
@@ -215,6 +216,27 @@ TEST_F(UVWObjectTag, ButtonsOfATagOutsideTheDocumentDoNothing) {
   EXPECT_EQ(uvwEntry(cubeTag, 0).a, before.a);
   EXPECT_EQ(host::undoSteps(doc).size(), 1u);  // only the command's own step
   BaseTag::Free(copy);
+}
+
+}  // namespace
+
+namespace {
+
+// The box-projection button stands with the other layout commands, labelled as what it does, not
+// beside the write-back as if it were that button's inverse.
+TEST(UVWObjectTagDescription, BoxProjectionSitsWithTheLayoutCommands) {
+  host::PluginResources res;
+  std::string error;
+  ASSERT_TRUE(host::loadPluginResources(TESSARY_SOURCE_DIR, res, error)) << error;
+  const host::Description* d = res.findDescription("TuvwObj");
+  ASSERT_NE(d, nullptr);
+  const host::DescParam* box = d->find(UVWOBJ_SETOBJECTUVW);
+  ASSERT_NE(box, nullptr);
+  for (LONG sibling : {UVWOBJ_FITUVW, UVWOBJ_DIVIDEUVW}) EXPECT_EQ(box->parent, d->find(sibling)->parent) << sibling;
+  ASSERT_GE(box->parent, 0);
+  EXPECT_EQ(d->params[size_t(box->parent)].id, UVWOBJ_GROUP_LAYOUT);
+  EXPECT_NE(box->parent, d->find(UVWOBJ_SETUVW)->parent);
+  EXPECT_NE(box->label.find("box projection"), std::string::npos) << box->label;
 }
 
 }  // namespace
