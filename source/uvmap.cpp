@@ -283,7 +283,6 @@ SubDialog* UVMapTool::AllocSubDialog(BaseContainer* bc) {
 namespace {
 
 const Real kDegree = Real(0.01745329252);
-const LONG kRedrawActiveView = DRAWFLAGS_ONLY_ACTIVE_VIEW | DRAWFLAGS_NO_ANIMATION | DRAWFLAGS_NO_THREAD;
 
 // The three fields id, id + 1, id + 2 of a vector, up to the level's largest real.
 void setTriple(GeDialog& d, LONG id, const Vector& v, Real min, Real step, LONG format) {

@@ -58,6 +58,22 @@ enum {
 enum { PROJECTION_FLAT = 0, PROJECTION_CUBIC = 1, PROJECTION_SPHERICAL = 2, PROJECTION_CYLINDRICAL = 3 };
 enum { REGION_WHOLE = 0, REGION_TILE = 1, REGION_RECT = 2 };
 
+// What lies under the mouse in a view (the tool's hover): nothing, a gizmo handle (axis + 3 x
+// kind; axis 0 X, 1 Y, 2 Z) or an item of the viewport menu (family + index).
+enum {
+  HANDLE_NONE = -1,
+  HANDLE_MOVE = 0,
+  HANDLE_SCALE = 3,
+  HANDLE_ROTATE = 6,
+  MENU_PROJECTION = 100,
+  MENU_AXIS = 200,
+  MENU_LAYOUT = 300,
+  MENU_REALTIME = 400,
+  MENU_APPLY = 401
+};
+// Redraw flags of the tool's and the panel's redraws: the active view only.
+const LONG kRedrawActiveView = DRAWFLAGS_ONLY_ACTIVE_VIEW | DRAWFLAGS_NO_ANIMATION | DRAWFLAGS_NO_THREAD;
+
 class UVMapTool : public ToolData {
  public:
   UVMapTool() = default;
@@ -66,6 +82,10 @@ class UVMapTool : public ToolData {
   Bool InitTool(BaseDocument* doc, BaseContainer& data, BaseThread* bt) override;
   LONG GetState(BaseDocument* doc) override;
   SubDialog* AllocSubDialog(BaseContainer* bc) override;
+  Bool GetCursorInfo(BaseDocument* doc, BaseContainer& settings, BaseDraw* bd, Real x, Real y,
+                     BaseContainer& bc) override;
+  Bool MouseInput(BaseDocument* doc, BaseContainer& settings, BaseDraw* bd, EditorWindow* win,
+                  const BaseContainer& msg) override;
 
   Bool initTool(BaseDocument* doc);
   Bool checkOK(BaseDocument* doc);
@@ -75,6 +95,10 @@ class UVMapTool : public ToolData {
   Bool initUndo();
   // Recomputes the coordinates; with onlyIfRealtime true only while realtime mode is on.
   void updateUVW(Bool onlyIfRealtime);
+  // The viewport menu, in view pixels, with the current projection type and axis.
+  void drawMenu(BaseDraw* bd, LONG type, LONG axis);
+  // The hover id of the menu item or gizmo handle at view pixel (x, y), or HANDLE_NONE.
+  LONG detectHandle(BaseDraw* bd, LONG x, LONG y);
 
   UVMapDlg* dlg = nullptr;
   BaseContainer* data = nullptr;
