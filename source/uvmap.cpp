@@ -1,6 +1,8 @@
 // The UV map tool, its settings panel and the shared constants.
 #include "uvw.h"
 
+#include "localdraw.h"
+
 #include <cmath>
 
 // Set in this order at library load; orient is built from the axes already set, so its negated
@@ -49,9 +51,7 @@ void addUndoStep(const UVMapTool& tool, BaseDocument* doc) {
 
 // The gizmo size from the bounding-box length: truncated, at least 20, within 32 bits.
 LONG gizmoSize(Real length) {
-  if (std::isnan(length)) return 20;
-  if (length >= Real(2147483647.0)) return 2147483647;
-  const LONG size = LONG(length);
+  const LONG size = truncToLong(length);
   return size < 20 ? 20 : size;
 }
 

@@ -64,6 +64,8 @@ class UVMapTool : public ToolData {
   Bool InitTool(BaseDocument* doc, BaseContainer& data, BaseThread* bt) override;
   LONG GetState(BaseDocument* doc) override;
   SubDialog* AllocSubDialog(BaseContainer* bc) override;
+  LONG Draw(BaseDocument* doc, BaseContainer& data, BaseDraw* bd, BaseDrawHelp* bh, BaseThread* bt,
+            TOOLDRAWFLAGS flags) override;
 
   Bool initTool(BaseDocument* doc);
   Bool checkOK(BaseDocument* doc);
@@ -73,6 +75,11 @@ class UVMapTool : public ToolData {
   Bool initUndo();
   // Recomputes the coordinates; with onlyIfRealtime true only while realtime mode is on.
   void updateUVW(Bool onlyIfRealtime);
+  // The icon menu in the view's top left corner, for the current projection type and axis.
+  void drawMenu(BaseDraw* bd, LONG type, LONG axis);
+  // The gizmo: three axes with their move, scale and rotate handles, and the projection
+  // arrow; leaves the gizmo's unit frame in axisMatrix.
+  void drawAxis(BaseDraw* bd, LONG axis);
 
   UVMapDlg* dlg = nullptr;
   BaseContainer* data = nullptr;
