@@ -101,6 +101,11 @@ std::string tagKind(const BaseTag* tag);
 // Every object of the document, depth first in tree order.
 std::vector<BaseObject*> documentObjects(const Context& ctx);
 
+// Comparisons of expectations: |got - want| within tol times max(1, |want|); NaN never is.
+bool near(double got, double want, double tol = 1e-6);
+// The optional TOLERANCE word i of an expectation (the last word; default 1e-6, never negative).
+double tolerance(const Args& a, size_t i);
+
 // Up to `count` of the candidates closest to word (edit distance), comma-separated; "" if none
 // is near.
 std::string closest(const std::string& word, const std::vector<std::string>& candidates, size_t count = 3);

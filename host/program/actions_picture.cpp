@@ -1,0 +1,205 @@
+// Script actions for the editor view: its camera, a drawing pass, what the pass drew, and
+// pictures of the view saved as PNG.
+#include <cstdio>
+#include <string>
+
+#include "host_picture.h"
+#include "host_view.h"
+#include "script.h"
+
+// Mesa's off-screen renderer keeps a few allocations until the process ends; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa\nleak:libLLVM\nleak:libgallium\n"; }
+
+namespace {
+
+using script::Args;
+using script::Context;
+using script::Error;
+
+std::string num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+std::string vec(const LVector& v) { return "(" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + ")"; }
+
+// The last picture saved, for `expect view-pixel`.
+host::Canvas& lastPicture() {
+  static host::Canvas picture;
+  return picture;
+}
+
+void reportPass(const host::DrawPassResult& r) {
+  const auto& log = host::activeView().log();
+  std::string what = std::to_string(log.size()) + " calls";
+  what += r.toolDrawn ? "; the tool answered " + std::to_string(r.toolResult) : "; no active tool";
+  what += "; " + std::to_string(r.tagsDrawn) + " tag(s) drew";
+  std::printf("view drawn (%dx%d): %s\n", int(host::activeView().width), int(host::activeView().height), what.c_str());
+}
+
+void viewDraw(Context& ctx, const Args& a) {
+  a.expectAtMost(0);
+  reportPass(host::drawPass(ctx.doc));
+}
+
+long side(const Args& a, size_t i) {
+  const long v = a.integer(i);
+  if (v < 1 || v > host::kMaxPictureSide)
+    throw Error("a picture side is 1 to " + std::to_string(host::kMaxPictureSide) + " pixels, not " + std::to_string(v));
+  return v;
+}
+
+void viewSave(Context& ctx, const Args& a) {
+  if (a.size() != 1 && a.size() != 3) throw script::ArgsError("give a file and optionally a width and a height");
+  const std::string& name = a.word(0);
+  if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0)
+    throw Error("a picture's file name must end in .png: '" + name + "'");
+  if (!host::pictureRendererAvailable()) throw Error("this host was built without a picture renderer (OSMesa)");
+  host::View& view = host::activeView();
+  if (a.size() == 3) {
+    view.width = LONG(side(a, 1));
+    view.height = LONG(side(a, 2));
+  }
+  reportPass(host::drawPass(ctx.doc, view));
+  host::Canvas picture;
+  std::string error;
+  if (!host::renderPicture(view, ctx.doc, picture, error)) throw Error("cannot render the view: " + error);
+  const std::string path = script::writeOutput(ctx, name, [&](const std::string& tmp) {
+    if (!host::writePng(tmp, picture, error)) throw Error("cannot save the picture: " + error);
+  });
+  lastPicture() = picture;
+  std::printf("saved the view (%dx%d) to %s\n", picture.width(), picture.height(), path.c_str());
+}
+
+void viewCamera(Context&, const Args& a) {
+  if (a.size() != 6 && a.size() != 7) throw script::ArgsError("give the eye, the target and optionally the field of view");
+  const LVector eye(a.vector(0)), target(a.vector(3));
+  const double fov = a.size() == 7 ? a.number(6) : 60;
+  if (!(fov > 0 && fov < 180)) throw Error("a field of view lies between 0 and 180 degrees, not " + num(fov));
+  const LVector forward = (target - eye).GetNormalized();
+  if (forward == LVector()) throw Error("the eye and the target are the same point");
+  // Up is +Y, unless the camera looks straight along it.
+  LVector right = Cross(LVector(0, 1, 0), forward);
+  if (right.GetLength() < 1e-9) right = Cross(LVector(0, 0, 1), forward);
+  right = right.GetNormalized();
+  host::Camera& cam = host::activeView().camera;
+  cam.frame = LMatrix(eye, right, Cross(forward, right), forward);
+  cam.perspective = true;
+  cam.fovDegrees = fov;
+  std::printf("camera at %s looking at %s, %s degrees\n", vec(eye).c_str(), vec(target).c_str(), num(fov).c_str());
+}
+
+void printDrawing(Context&, const Args& a) {
+  a.expectAtMost(0);
+  const auto& log = host::activeView().log();
+  std::printf("drawing: %zu calls\n", log.size());
+  for (size_t i = 0; i < log.size(); ++i) {
+    const host::DrawCall& c = log[i];
+    std::string line = "  " + std::to_string(i) + " " + host::drawOpName(c.op);
+    switch (c.op) {
+      case host::DrawOp::Pen: line += " " + vec(c.colors[0]); break;
+      case host::DrawOp::Transparency: line += " " + std::to_string(c.value); break;
+      case host::DrawOp::Matrix: line += " offset " + vec(c.matrix.off); break;
+      default:
+        for (int k = 0; k < c.count; ++k) line += " " + vec(c.world[k]);
+        if (c.op == host::DrawOp::Circle2D) line += " radius " + num(c.radius);
+        if (c.op == host::DrawOp::Handle2D) line += " type " + std::to_string(c.value);
+        break;
+    }
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+host::DrawOp opOf(const std::string& word) {
+  std::vector<std::string> names;
+  for (int k = 0; k <= int(host::DrawOp::Transparency); ++k) {
+    const host::DrawOp op = host::DrawOp(k);
+    if (word == host::drawOpName(op)) return op;
+    names.push_back(host::drawOpName(op));
+  }
+  const std::string near = script::closest(word, names);
+  throw Error("no kind of drawing call '" + word + "'" + (near.empty() ? "" : "; closest: " + near));
+}
+
+void expectDrawing(Context&, const Args& a) {
+  a.expectAtMost(2);
+  const host::DrawOp op = opOf(a.word(0));
+  const long want = a.integer(1);
+  long got = 0;
+  for (const host::DrawCall& c : host::activeView().log()) got += c.op == op;
+  if (got != want)
+    throw Error("expected " + std::to_string(want) + " " + a.word(0) + " call(s) in the drawing, found " +
+                std::to_string(got));
+}
+
+void expectDrawingPoint(Context&, const Args& a) {
+  const auto& log = host::activeView().log();
+  const long index = a.integer(0);
+  if (index < 0 || size_t(index) >= log.size())
+    throw Error("the drawing has no call " + std::to_string(index) + " (it holds " + std::to_string(log.size()) + ")");
+  const host::DrawCall& c = log[size_t(index)];
+  const std::string& cw = a.word(1);
+  int corner = -1;
+  for (int k = 0; k < 4; ++k)
+    if (cw == std::string(1, char('a' + k)) || cw == std::to_string(k)) corner = k;
+  if (corner < 0) throw Error("'" + cw + "' is not a corner (a, b, c, d or 0-3)");
+  if (corner >= c.count)
+    throw Error("call " + std::to_string(index) + " (" + host::drawOpName(c.op) + ") has " + std::to_string(c.count) +
+                " point(s)");
+  const LVector want(a.vector(2)), got = c.world[corner];
+  const double tol = script::tolerance(a, 5);
+  if (!script::near(got.x, want.x, tol) || !script::near(got.y, want.y, tol) || !script::near(got.z, want.z, tol))
+    throw Error("expected point " + cw + " of call " + std::to_string(index) + " (" + host::drawOpName(c.op) +
+                ") at " + vec(want) + ", found " + vec(got) + " (tolerance " + num(tol) + ")");
+}
+
+void expectViewPixel(Context&, const Args& a) {
+  const host::Canvas& p = lastPicture();
+  if (p.width() == 0) throw Error("no picture of the view has been saved yet");
+  const long x = a.integer(0), y = a.integer(1);
+  if (x < 0 || y < 0 || x >= p.width() || y >= p.height())
+    throw Error("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") lies outside the " +
+                std::to_string(p.width()) + "x" + std::to_string(p.height()) + " picture");
+  const long want[3] = {a.integer(2), a.integer(3), a.integer(4)};
+  long tol = 0;
+  if (a.size() > 5) {
+    a.expectAtMost(6);
+    tol = a.integer(5);
+    if (tol < 0) throw Error("a tolerance can't be negative");
+  }
+  const host::Canvas::Pixel px = p.pixel(int(x), int(y));
+  const long got[3] = {px.r, px.g, px.b};
+  for (int k = 0; k < 3; ++k)
+    if (std::labs(got[k] - want[k]) > tol)
+      throw Error("expected the view's pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") to be " +
+                  std::to_string(want[0]) + " " + std::to_string(want[1]) + " " + std::to_string(want[2]) +
+                  " within " + std::to_string(tol) + ", it is " + std::to_string(got[0]) + " " +
+                  std::to_string(got[1]) + " " + std::to_string(got[2]));
+}
+
+}  // namespace
+
+TESSARY_SCRIPT_ACTION("view camera", "view camera EX EY EZ TX TY TZ [FOV]",
+                      "Places the view's perspective camera at the eye, looking at the target, +Y up, with a "
+                      "horizontal field of view of FOV degrees (default 60).",
+                      viewCamera);
+TESSARY_SCRIPT_ACTION("view draw", "view draw",
+                      "Runs a drawing pass of the view: every drawable tag's Draw, then the active tool's.", viewDraw);
+TESSARY_SCRIPT_ACTION("view save", "view save FILE.png [W H]",
+                      "Sets the view to W x H pixels (default: as it is), runs a drawing pass and saves a picture "
+                      "of the view as PNG.",
+                      viewSave);
+TESSARY_SCRIPT_ACTION("print drawing", "print drawing",
+                      "Every call of the last drawing pass in order, with its points in world space.", printDrawing);
+TESSARY_SCRIPT_ACTION("expect drawing", "expect drawing KIND COUNT",
+                      "Fails unless the last drawing pass made COUNT calls of that kind (pen, line2d, point2d, "
+                      "circle2d, handle2d, matrix, line3d, circle3d, polygon, transparency).",
+                      expectDrawing);
+TESSARY_SCRIPT_ACTION("expect drawing-point", "expect drawing-point INDEX CORNER X Y Z [TOLERANCE]",
+                      "Fails unless point CORNER of call INDEX of the last drawing pass lies at X Y Z in world "
+                      "space.",
+                      expectDrawingPoint);
+TESSARY_SCRIPT_ACTION("expect view-pixel", "expect view-pixel X Y R G B [TOLERANCE]",
+                      "Fails unless pixel (X, Y) of the last saved picture of the view has that colour (0..255), "
+                      "each channel within TOLERANCE (default 0).",
+                      expectViewPixel);
