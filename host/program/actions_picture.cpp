@@ -64,8 +64,9 @@ void viewSave(Context& ctx, const Args& a) {
   host::Canvas picture;
   std::string error;
   if (!host::renderPicture(view, ctx.doc, picture, error)) throw Error("cannot render the view: " + error);
-  const std::string path = script::writeOutput(ctx, name, [&](const std::string& tmp) {
-    if (!host::writePng(tmp, picture, error)) throw Error("cannot save the picture: " + error);
+  const std::string path = script::writeOutput(ctx, name, [&](std::FILE* file) {
+    std::string reason;
+    if (!host::writePng(file, picture, reason) && !reason.empty()) throw Error("cannot save the picture: " + reason);
   });
   lastPicture() = picture;
   std::printf("saved the view (%dx%d) to %s\n", picture.width(), picture.height(), path.c_str());
