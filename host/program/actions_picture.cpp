@@ -94,9 +94,11 @@ void printDrawing(Context&, const Args& a) {
   a.expectAtMost(0);
   const auto& log = host::activeView().log();
   std::printf("drawing: %zu calls\n", log.size());
+  size_t ofKind[int(host::DrawOp::Transparency) + 1] = {};
   for (size_t i = 0; i < log.size(); ++i) {
     const host::DrawCall& c = log[i];
-    std::string line = "  " + std::to_string(i) + " " + host::drawOpName(c.op);
+    std::string line = "  " + std::to_string(i) + " " + host::drawOpName(c.op) + "[" +
+                       std::to_string(ofKind[int(c.op)]++) + "]";
     switch (c.op) {
       case host::DrawOp::Pen: line += " " + vec(c.colors[0]); break;
       case host::DrawOp::Transparency: line += " " + std::to_string(c.value); break;
@@ -134,24 +136,26 @@ void expectDrawing(Context&, const Args& a) {
 }
 
 void expectDrawingPoint(Context&, const Args& a) {
-  const auto& log = host::activeView().log();
-  const long index = a.integer(0);
-  if (index < 0 || size_t(index) >= log.size())
-    throw Error("the drawing has no call " + std::to_string(index) + " (it holds " + std::to_string(log.size()) + ")");
-  const host::DrawCall& c = log[size_t(index)];
-  const std::string& cw = a.word(1);
+  const host::DrawOp op = opOf(a.word(0));
+  std::vector<const host::DrawCall*> calls;
+  for (const host::DrawCall& c : host::activeView().log())
+    if (c.op == op) calls.push_back(&c);
+  const long index = a.integer(1);
+  if (index < 0 || size_t(index) >= calls.size())
+    throw Error("the drawing has no " + a.word(0) + " call " + std::to_string(index) + " (it holds " +
+                std::to_string(calls.size()) + ")");
+  const host::DrawCall& c = *calls[size_t(index)];
+  const std::string& cw = a.word(2);
   int corner = -1;
   for (int k = 0; k < 4; ++k)
     if (cw == std::string(1, char('a' + k)) || cw == std::to_string(k)) corner = k;
   if (corner < 0) throw Error("'" + cw + "' is not a corner (a, b, c, d or 0-3)");
   if (corner >= c.count)
-    throw Error("call " + std::to_string(index) + " (" + host::drawOpName(c.op) + ") has " + std::to_string(c.count) +
-                " point(s)");
-  const LVector want(a.vector(2)), got = c.world[corner];
-  const double tol = script::tolerance(a, 5);
+    throw Error(a.word(0) + " call " + std::to_string(index) + " has " + std::to_string(c.count) + " point(s)");
+  const LVector want(a.vector(3)), got = c.world[corner];
+  const double tol = script::tolerance(a, 6);
   if (!script::near(got.x, want.x, tol) || !script::near(got.y, want.y, tol) || !script::near(got.z, want.z, tol))
-    throw Error("expected point " + cw + " of call " + std::to_string(index) + " (" + host::drawOpName(c.op) +
-                ") at " + vec(want) + ", found " + vec(got) + " (tolerance " + num(tol) + ")");
+    throw Error("expected point " + cw + " of " + a.word(0) + " call " + std::to_string(index) + " at " + vec(want) + ", found " + vec(got) + " (tolerance " + num(tol) + ")");
 }
 
 void expectViewPixel(Context&, const Args& a) {
@@ -196,9 +200,9 @@ TESSARY_SCRIPT_ACTION("expect drawing", "expect drawing KIND COUNT",
                       "Fails unless the last drawing pass made COUNT calls of that kind (pen, line2d, point2d, "
                       "circle2d, handle2d, matrix, line3d, circle3d, polygon, transparency).",
                       expectDrawing);
-TESSARY_SCRIPT_ACTION("expect drawing-point", "expect drawing-point INDEX CORNER X Y Z [TOLERANCE]",
-                      "Fails unless point CORNER of call INDEX of the last drawing pass lies at X Y Z in world "
-                      "space.",
+TESSARY_SCRIPT_ACTION("expect drawing-point", "expect drawing-point KIND INDEX CORNER X Y Z [TOLERANCE]",
+                      "Fails unless point CORNER of the INDEX-th call of that kind (from 0) of the last drawing "
+                      "pass lies at X Y Z in world space.",
                       expectDrawingPoint);
 TESSARY_SCRIPT_ACTION("expect view-pixel", "expect view-pixel X Y R G B [TOLERANCE]",
                       "Fails unless pixel (X, Y) of the last saved picture of the view has that colour (0..255), "

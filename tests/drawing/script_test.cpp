@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::make_pair("view camera 0 0 -5 0 0 0 180", "a field of view lies between 0 and 180"),
                       std::make_pair("expect drawing lines 3", "no kind of drawing call 'lines'"),
                       std::make_pair("expect drawing line3d 3", "expected 3 line3d call(s) in the drawing, found 0"),
-                      std::make_pair("expect drawing-point 0 a 0 0 0", "the drawing has no call 0 (it holds 0)"),
+                      std::make_pair("expect drawing-point line3d 0 a 0 0 0", "the drawing has no line3d call 0 (it holds 0)"),
                       std::make_pair("expect view-pixel 0 0 1 2 3", "no picture of the view has been saved yet")));
 
 }  // namespace
