@@ -5,13 +5,7 @@
 
 NodeData* UVWObjTag::Alloc() { return new (std::nothrow) UVWObjTag; }
 
-UVWObjTag::~UVWObjTag() {
-  if (weldTable) {
-    // Every ring node stands in exactly one slot, so each is freed once without walking rings.
-    for (LONG i = 0; i < weldCount; ++i) DeleteObj(weldTable[i]);
-    DeleteMem(weldTable);
-  }
-}
+UVWObjTag::~UVWObjTag() { freeWeld(); }
 
 Bool UVWObjTag::Init(GeListNode* node) {
   BaseContainer* bc = static_cast<BaseList2D*>(node)->GetDataInstance();
@@ -55,6 +49,8 @@ LONG UVWObjTag::Execute(TagNode* tag, BaseDocument* doc, BaseObject* op, BaseThr
                         EXECUTIONFLAGS flags) {
   (void)op, (void)bt, (void)priority, (void)flags;
   BaseContainer* bc = tag->GetDataInstance();
+  // Welded partners move first, so that the write-back carries them into the tags.
+  updateWeld(doc, bc);
   if (bc->GetBool(UVWOBJ_AUTOUPDATE)) setUVW(doc, bc);
   return EXECUTIONRESULT_OK;
 }
@@ -68,7 +64,22 @@ Bool UVWObjTag::Message(GeListNode* node, LONG type, void* data) {
   if (!doc) return true;
   BaseContainer* bc = tag->GetDataInstance();
   switch (id) {
+    case UVWOBJ_WELD_ALL: weldSeams(doc, bc, 0); break;
+    case UVWOBJ_WELD_SELECTED: weldSeams(doc, bc, 1); break;
+    case UVWOBJ_WELD_TOLERANCE_SNAP: weldSeams(doc, bc, 2); break;
     case UVWOBJ_SETUVW: setUVW(doc, bc); break;
+    case UVWOBJ_GETPOINTSEL: getPointSel(doc, bc, false); break;
+    case UVWOBJ_SETPOINTSEL: setPointSel(doc, bc, false); break;
+    case UVWOBJ_GETEDGESEL: getEdgeSel(doc, bc, false); break;
+    case UVWOBJ_SETEDGESEL: setEdgeSel(doc, bc, false); break;
+    case UVWOBJ_GETPOLYSEL: getPolySel(doc, bc, false); break;
+    case UVWOBJ_SETPOLYSEL: setPolySel(doc, bc, false); break;
+    case UVWOBJ_GETPOINTHIDDEN: getPointSel(doc, bc, true); break;
+    case UVWOBJ_SETPOINTHIDDEN: setPointSel(doc, bc, true); break;
+    case UVWOBJ_GETEDGEHIDDEN: getEdgeSel(doc, bc, true); break;
+    case UVWOBJ_SETEDGEHIDDEN: setEdgeSel(doc, bc, true); break;
+    case UVWOBJ_GETPOLYHIDDEN: getPolySel(doc, bc, true); break;
+    case UVWOBJ_SETPOLYHIDDEN: setPolySel(doc, bc, true); break;
     case UVWOBJ_APPLYDEFORMERS: applyDeformers(doc, bc); break;
     default: break;
   }
