@@ -893,16 +893,8 @@ void help(Context&, const Args& a) {
 
 // ---- Expectations ----------------------------------------------------------------------------------
 
-// |got - want| within tolerance times max(1, |want|); NaN never is.
-bool near(double got, double want, double tol) { return std::fabs(got - want) <= tol * std::max(1.0, std::fabs(want)); }
-
-double tolerance(const Args& a, size_t i) {
-  if (a.size() <= i) return 1e-6;
-  a.expectAtMost(i + 1);
-  double t = a.number(i);
-  if (t < 0) throw Error("a tolerance can't be negative");
-  return t;
-}
+using script::near;
+using script::tolerance;
 
 void expectCount(const std::string& what, const BaseList2D* node, long got, long want) {
   if (got != want)

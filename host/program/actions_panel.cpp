@@ -151,7 +151,7 @@ void printPanel(Context&, const Args& a) {
                 host::shownText(*n).c_str(), n->enabled ? "" : "  (disabled)");
 }
 
-bool near(double got, double want, double tol) { return std::fabs(got - want) <= tol * std::max(1.0, std::fabs(want)); }
+using script::near;
 
 void expectShown(Context&, const Args& a) {
   a.expectAtMost(3);
