@@ -7,6 +7,25 @@
 
 #include "uvw.h"
 
+#if defined(TESSARY_VECTOR_MATH)
+// The C library's vector math (glibc's libmvec) has variants of atan and acos that take several
+// values at once; declared so, the angle loops marked TESSARY_SIMD below call them. Without it
+// (other platforms, other compilers) the same loops run one value at a time.
+extern "C" {
+#pragma omp declare simd notinbranch
+double atan(double) noexcept;
+#pragma omp declare simd notinbranch
+float atanf(float) noexcept;
+#pragma omp declare simd notinbranch
+double acos(double) noexcept;
+#pragma omp declare simd notinbranch
+float acosf(float) noexcept;
+}
+#define TESSARY_SIMD _Pragma("omp simd")
+#else
+#define TESSARY_SIMD
+#endif
+
 namespace projection {
 
 namespace {
@@ -14,17 +33,33 @@ namespace {
 const Real kPi = Real(3.14159265358979323846);
 const Real kInvTwoPi = Real(0.15915494309189535);
 
-// The angle between v and the +x' axis as a fraction of a half turn: 0 along +x', 1 along -x'
-// (and 0 for the zero vector); acos never sees a value outside its range. In v's own precision:
-// the level's for a corner, LReal for a face normal.
+// The angle between (x, y, z) and the +x' axis as a fraction of a half turn: 0 along +x', 1
+// along -x' (and 0 for the zero vector); acos never sees a value outside its range. Written with
+// selects only, so that a loop of them vectorises. In the vector's own precision: the level's
+// for a corner, LReal for a face normal.
+template <class T>
+inline T angleOf(T x, T y, T z) {
+  const T len = std::sqrt(x * x + y * y + z * z);
+  const T c = x / (len != 0 ? len : T(1));
+  const T a = std::acos(c > 1 ? T(1) : c < -1 ? T(-1) : c) / T(kPi);
+  const T pole = c <= -1 ? T(1) : T(0);
+  return (len == 0) | (c >= 1) | (c <= -1) ? pole : a;
+}
+
 template <class T>
 T axisAngle(const Vec3<T>& v) {
-  const T len = v.GetLength();
-  if (len == 0) return 0;
-  const T c = v.x / len;
-  if (c >= 1) return 0;
-  if (c <= -1) return 1;
-  return std::acos(c) / T(kPi);
+  return angleOf(v.x, v.y, v.z);
+}
+
+// The side coordinate of one corner, with selects only (see sideCoordinate): every candidate is
+// computed, then one is picked.
+inline Real sideOf(Real y, Real z, Real offset) {
+  const Real t = std::atan(y / (z != 0 ? z : Real(1))) * kInvTwoPi;
+  const Real front = t - Real(0.25), back = t + Real(0.25), edge = y < 0 ? Real(0.5) : Real(0);
+  const Real u = z > 0 ? front : z < 0 ? back : edge;
+  const Real w = u + offset, down = w - 1, up = w + 1;
+  const Real wrapped = w > Real(0.5) ? down : w <= Real(-0.5) ? up : w;
+  return offset == 0 ? u : wrapped;
 }
 
 }  // namespace
@@ -225,17 +260,21 @@ void CubicRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) cons
 
 // ---- Spherical and cylindrical ----------------------------------------------------------------
 
-Real sideCoordinate(Real y, Real z, Real offset) {
-  Real u;
-  if (z > 0) u = std::atan(y / z) * kInvTwoPi - Real(0.25);
-  else if (z < 0) u = std::atan(y / z) * kInvTwoPi + Real(0.25);
-  else u = y < 0 ? Real(0.5) : Real(0);
-  if (offset != 0) {
-    u += offset;
-    if (u > Real(0.5)) u -= 1;
-    else if (u <= Real(-0.5)) u += 1;
-  }
-  return u;
+Real sideCoordinate(Real y, Real z, Real offset) { return sideOf(y, z, offset); }
+
+void sideCoordinates(LONG count, const Real* y, const Real* z, Real offset, Real* u) {
+  TESSARY_SIMD
+  for (LONG k = 0; k < count; ++k) u[k] = sideOf(y[k], z[k], offset);
+}
+
+void cornerAngles(LONG count, const Real* x, const Real* y, const Real* z, Real* v) {
+  TESSARY_SIMD
+  for (LONG k = 0; k < count; ++k) v[k] = angleOf(x[k], y[k], z[k]);
+}
+
+void normalAngles(LONG count, const LVector* n, LReal* a) {
+  TESSARY_SIMD
+  for (LONG k = 0; k < count; ++k) a[k] = angleOf(n[k].x, n[k].y, n[k].z);
 }
 
 void seamRepair(Real* u, LONG n, Real sum, const Bool* pole) {
@@ -261,11 +300,19 @@ void seamRepair(Real* u, LONG n, Real sum, const Bool* pole) {
 void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
   (void)normal;
   Real u[4] = {}, v[4] = {};
-  Bool pole[4] = {};
-  Real sum = 0;
   for (LONG k = 0; k < n; ++k) {
     u[k] = sideCoordinate(p[k].y, p[k].z, offset_);
     v[k] = axisAngle(p[k]);
+  }
+  finish(n, u, v, uv);
+}
+
+void SphereRule::finish(LONG n, const Real* side, const Real* v, UV* uv) const {
+  Real u[4] = {};
+  Bool pole[4] = {};
+  Real sum = 0;
+  for (LONG k = 0; k < n; ++k) {
+    u[k] = side[k];
     pole[k] = v[k] == 0 || v[k] == 1;
     if (!pole[k]) sum += u[k];
   }
@@ -299,15 +346,24 @@ CylinderRule::CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real
 }
 
 CylinderRule::Part CylinderRule::part(const LVector& normal) const {
+  return layout_ == 0 ? SIDE : partAt(axisAngle(normal));
+}
+
+CylinderRule::Part CylinderRule::partAt(LReal a) const {
   if (layout_ == 0) return SIDE;
-  const LReal a = axisAngle(normal);
   if (a <= top_) return TOP;
   if (a >= bottom_) return BOTTOM;
   return SIDE;
 }
 
 void CylinderRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
-  switch (part(normal)) {
+  Real u[4] = {};
+  for (LONG k = 0; k < n; ++k) u[k] = sideCoordinate(p[k].y, p[k].z, offset_);
+  finish(part(normal), n, p, u, uv);
+}
+
+void CylinderRule::finish(Part at, LONG n, const Vector* p, const Real* side, UV* uv) const {
+  switch (at) {
     case TOP:
       for (LONG k = 0; k < n; ++k) uv[k] = UV{topCentre_.u + p[k].z * kc_, topCentre_.v - p[k].y * kc_};
       return;
@@ -320,7 +376,7 @@ void CylinderRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) c
   Real u[4];
   Real sum = 0;
   for (LONG k = 0; k < n; ++k) {
-    u[k] = sideCoordinate(p[k].y, p[k].z, offset_);
+    u[k] = side[k];
     sum += u[k];
   }
   seamRepair(u, n, sum, nullptr);
@@ -392,24 +448,72 @@ struct AffineRun {
   UVForm forms[Rule::kForms];
 };
 
-// The spherical and cylindrical rules: corners into the frame, the rule, then the placement.
+// Frame coordinates of the corners of a block of polygons side by side (four slots per polygon,
+// a triangle's fourth repeating its third), so that the angle loops take all of them at once.
+struct CornerBlock {
+  static constexpr LONG kPolygons = 64, kCorners = 4 * kPolygons;
+  Real x[kCorners], y[kCorners], z[kCorners], u[kCorners], v[kCorners];
+  LVector normal[kPolygons];
+  LReal normalAngle[kPolygons];
+};
+
+// Sphere: the side coordinate and the axis angle of every corner.
+void blockAngles(const SphereRule& rule, CornerBlock& b, LONG polygons) {
+  sideCoordinates(4 * polygons, b.y, b.z, rule.offset(), b.u);
+  cornerAngles(4 * polygons, b.x, b.y, b.z, b.v);
+}
+void finishPolygon(const SphereRule& rule, const CornerBlock& b, LONG j, LONG n, const Vector* p, UV* uv) {
+  (void)p;
+  rule.finish(n, b.u + 4 * j, b.v + 4 * j, uv);
+}
+
+// Cylinder: the side coordinate of every corner, and the angle of each face normal for the caps.
+void blockAngles(const CylinderRule& rule, CornerBlock& b, LONG polygons) {
+  sideCoordinates(4 * polygons, b.y, b.z, rule.offset(), b.u);
+  if (rule.needsNormal()) normalAngles(polygons, b.normal, b.normalAngle);
+}
+void finishPolygon(const CylinderRule& rule, const CornerBlock& b, LONG j, LONG n, const Vector* p, UV* uv) {
+  rule.finish(rule.needsNormal() ? rule.partAt(b.normalAngle[j]) : CylinderRule::SIDE, n, p, b.u + 4 * j, uv);
+}
+
+// The spherical and cylindrical rules, a block of polygons at a time: corners into the frame,
+// the angles of the whole block, then each polygon's rule and the placement.
 template <class Rule, class Sink>
 struct CurvedRun {
   void range(const Mesh& mesh, LONG first, LONG last) const {
     const Vector* pts = mesh.points;
     const CPolygon* polys = mesh.polygons;
+    const Matrix& m = frame.points;
     const Bool normals = rule.needsNormal();
-    for (LONG i = first; i <= last; ++i) {
-      const CPolygon& poly = polys[i];
-      const LONG n = poly.c == poly.d ? 3 : 4;
-      const Matrix& m = frame.points;
-      const Vector p[4] = {m * pts[poly.a], m * pts[poly.b], m * pts[poly.c], m * pts[poly.d]};
-      UV uv[4];
-      rule.map(n, p, normals ? frame.normals(faceCross(pts, poly)) : LVector(), uv);
-      uv[3] = n == 4 ? uv[3] : uv[2];
-      const Vector c[4] = {flat(place.apply(uv[0].u, uv[0].v)), flat(place.apply(uv[1].u, uv[1].v)),
-                           flat(place.apply(uv[2].u, uv[2].v)), flat(place.apply(uv[3].u, uv[3].v))};
-      sink.put(i, n, c);
+    CornerBlock b;
+    for (LONG begin = first; begin <= last; begin += CornerBlock::kPolygons) {
+      const LONG count = last - begin < CornerBlock::kPolygons ? last - begin + 1 : CornerBlock::kPolygons;
+      for (LONG j = 0; j < count; ++j) {
+        const CPolygon& poly = polys[begin + j];
+        const LONG index[4] = {poly.a, poly.b, poly.c, poly.d};
+        for (LONG k = 0; k < 4; ++k) {
+          const Vector q = m * pts[index[k]];
+          b.x[4 * j + k] = q.x;
+          b.y[4 * j + k] = q.y;
+          b.z[4 * j + k] = q.z;
+        }
+        if (normals) b.normal[j] = frame.normals(faceCross(pts, poly));
+      }
+      blockAngles(rule, b, count);
+      for (LONG j = 0; j < count; ++j) {
+        const CPolygon& poly = polys[begin + j];
+        const LONG n = poly.c == poly.d ? 3 : 4;
+        const LONG o = 4 * j;
+        const Vector p[4] = {Vector(b.x[o], b.y[o], b.z[o]), Vector(b.x[o + 1], b.y[o + 1], b.z[o + 1]),
+                             Vector(b.x[o + 2], b.y[o + 2], b.z[o + 2]), Vector(b.x[o + 3], b.y[o + 3], b.z[o + 3])};
+        UV uv[4];
+        finishPolygon(rule, b, j, n, p, uv);
+        uv[3] = n == 4 ? uv[3] : uv[2];
+        const Vector c[4] = {flat(place.apply(uv[0].u, uv[0].v)), flat(place.apply(uv[1].u, uv[1].v)),
+                             flat(place.apply(uv[2].u, uv[2].v)), flat(place.apply(uv[3].u, uv[3].v))};
+        sink.put(begin + j, n, c);
+      }
+      if (count < CornerBlock::kPolygons) break;  // the last block; begin can't step past last
     }
   }
   const Rule& rule;

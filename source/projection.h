@@ -151,6 +151,14 @@ class CubicRule {
 
 // The angle about the x' axis in turns, with the seam offset, from -0.5 to 0.5.
 Real sideCoordinate(Real y, Real z, Real offset);
+// The same, and the angles from the +x' axis, for many corners or face normals at once: the runs
+// call these on blocks of polygons so that the C library's vector math can take several values
+// per instruction where the platform has it. The results may differ from one value at a time in
+// the last bits only; the pole and side decisions stay exact comparisons.
+void sideCoordinates(LONG count, const Real* y, const Real* z, Real offset, Real* u);
+// v = the angle of (x, y, z) from +x' as a fraction of a half turn (0 for the origin).
+void cornerAngles(LONG count, const Real* x, const Real* y, const Real* z, Real* v);
+void normalAngles(LONG count, const LVector* n, LReal* a);
 // Keeps a polygon lying across the seam in one piece (pairs with a pole corner are skipped;
 // pole may be null), then moves every negative u up by 1.
 void seamRepair(Real* u, LONG n, Real sum, const Bool* pole);
@@ -159,7 +167,10 @@ class SphereRule {
  public:
   SphereRule(LONG layout, Real offset) : layout_(layout), offset_(offset) {}
   Bool needsNormal() const { return false; }
+  Real offset() const { return offset_; }
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
+  // The rule from each corner's side coordinate u and axis angle v on.
+  void finish(LONG n, const Real* u, const Real* v, UV* uv) const;
 
  private:
   LONG layout_;
@@ -172,7 +183,12 @@ class CylinderRule {
   CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real p3);
   Bool needsNormal() const { return layout_ != 0; }
   Part part(const LVector& normal) const;
+  // The part from the normal's angle to the x' axis (a fraction of a half turn).
+  Part partAt(LReal angle) const;
+  Real offset() const { return offset_; }
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
+  // The rule from the part and each corner's side coordinate u on.
+  void finish(Part at, LONG n, const Vector* p, const Real* u, UV* uv) const;
   Real topThreshold() const { return top_; }
   Real bottomThreshold() const { return bottom_; }
 
