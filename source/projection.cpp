@@ -140,6 +140,24 @@ Placement::Placement(LONG orientation, const Region& region) {
   ov_ = t.flipV ? r.top + r.height : r.top;
 }
 
+void Placement::applyAll(LONG count, Real* u, Real* v) const {
+  const Real su = su_, ou = ou_, sv = sv_, ov = ov_;
+  if (swap_) {
+    TESSARY_SIMD
+    for (LONG k = 0; k < count; ++k) {
+      const Real s = v[k], t = u[k];
+      u[k] = su * s + ou;
+      v[k] = sv * t + ov;
+    }
+  } else {
+    TESSARY_SIMD
+    for (LONG k = 0; k < count; ++k) {
+      u[k] = su * u[k] + ou;
+      v[k] = sv * v[k] + ov;
+    }
+  }
+}
+
 UV orientUV(LONG orientation, UV uv) { return Placement(orientation, Region()).apply(uv.u, uv.v); }
 
 UVForm Placement::after(const UVForm& f) const {
@@ -260,72 +278,114 @@ void CubicRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) cons
 
 // ---- Spherical and cylindrical ----------------------------------------------------------------
 
+namespace {
+
+// A pair of neighbouring corners lying across the seam (not on its far side near +-0.5).
+inline Bool seamPair(Real a, Real b) { return ((a < 0) != (b < 0)) & (std::fabs(a) + std::fabs(b) < Real(0.5)); }
+
+// One corner after the seam repair (seam: the polygon has a seam pair) and the final shift: with
+// a seam every corner goes to the side where the sum lies, then every negative u moves up by 1.
+inline Real repaired(Real u, Bool seam, Real sum) {
+  const Real up = u >= 0 ? u + 1 : u, down = u < 0 ? u - 1 : u;
+  const Real r = seam ? (sum < 0 ? up : down) : u;
+  return r < 0 ? r + 1 : r;
+}
+
+// A corner's u without its polygon's poles or triangle slot: 0 where it doesn't count.
+inline Real counted(Real u, Bool counts) { return counts ? u : Real(0); }
+
+// The u of a polygon's four slots.
+struct Slots {
+  Real u0, u1, u2, u3;
+};
+
+// The seam repair of one polygon's four slots, given which corners are poles; quad false makes
+// slot 3 a triangle's repeat of corner 2. Then pair (0, 3) is the triangle's pair (0, 2) and
+// pair (3, 2) is never a seam pair, so the quad's four pairs serve both. Values in and out, so
+// that a loop over polygons vectorises.
+inline Slots repairCorners(Slots s, Bool quad, Bool p0, Bool p1, Bool p2, Bool p3) {
+  const Real sum = ((counted(s.u0, !p0) + counted(s.u1, !p1)) + counted(s.u2, !p2)) + counted(s.u3, quad & !p3);
+  const Bool seam = (!(p0 | p3) & seamPair(s.u0, s.u3)) | (!(p1 | p0) & seamPair(s.u1, s.u0)) |
+                    (!(p2 | p1) & seamPair(s.u2, s.u1)) | (!(p3 | p2) & seamPair(s.u3, s.u2));
+  return Slots{repaired(s.u0, seam, sum), repaired(s.u1, seam, sum), repaired(s.u2, seam, sum),
+               repaired(s.u3, seam, sum)};
+}
+
+// The side coordinate of every corner of the block, into b.u.
+void blockSideCoordinates(CornerBlock& b, Real offset) {
+  const Real* y = &b.y[0][0];
+  const Real* z = &b.z[0][0];
+  Real* u = &b.u[0][0];
+  TESSARY_SIMD
+  for (LONG k = 0; k < 4 * CornerBlock::kPolygons; ++k) u[k] = sideOf(y[k], z[k], offset);
+}
+
+}  // namespace
+
 Real sideCoordinate(Real y, Real z, Real offset) { return sideOf(y, z, offset); }
 
-void sideCoordinates(LONG count, const Real* y, const Real* z, Real offset, Real* u) {
-  TESSARY_SIMD
-  for (LONG k = 0; k < count; ++k) u[k] = sideOf(y[k], z[k], offset);
-}
-
-void cornerAngles(LONG count, const Real* x, const Real* y, const Real* z, Real* v) {
-  TESSARY_SIMD
-  for (LONG k = 0; k < count; ++k) v[k] = angleOf(x[k], y[k], z[k]);
-}
-
-void normalAngles(LONG count, const LVector* n, LReal* a) {
-  TESSARY_SIMD
-  for (LONG k = 0; k < count; ++k) a[k] = angleOf(n[k].x, n[k].y, n[k].z);
-}
-
 void seamRepair(Real* u, LONG n, Real sum, const Bool* pole) {
+  Bool seam = false;
   for (LONG k = 0; k < n; ++k) {
     const LONG j = k == 0 ? n - 1 : k - 1;
     if (pole && (pole[k] || pole[j])) continue;
-    if ((u[k] < 0) != (u[j] < 0) && std::fabs(u[k]) + std::fabs(u[j]) < Real(0.5)) {
-      // Every corner goes to the side where most of the polygon's u lies.
-      if (sum < 0) {
-        for (LONG m = 0; m < n; ++m)
-          if (u[m] >= 0) u[m] += 1;
-      } else {
-        for (LONG m = 0; m < n; ++m)
-          if (u[m] < 0) u[m] -= 1;
-      }
-      break;
-    }
+    seam = seam || seamPair(u[k], u[j]);
   }
-  for (LONG m = 0; m < n; ++m)
-    if (u[m] < 0) u[m] += 1;
+  for (LONG m = 0; m < n; ++m) u[m] = repaired(u[m], seam, sum);
 }
 
-void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
-  (void)normal;
-  Real u[4] = {}, v[4] = {};
-  for (LONG k = 0; k < n; ++k) {
-    u[k] = sideCoordinate(p[k].y, p[k].z, offset_);
-    v[k] = axisAngle(p[k]);
-  }
-  finish(n, u, v, uv);
+namespace {
+
+// One polygon as a block of one: the rules' single-polygon form.
+template <class Rule>
+void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV* uv) {
+  CornerBlock b{};
+  for (LONG k = 0; k < 4; ++k) b.set(0, k, p[k < n ? k : n - 1]);
+  b.quad[0] = n == 4 ? Real(1) : Real(0);
+  b.normal[0] = normal;
+  rule.mapBlock(b, 1);
+  for (LONG k = 0; k < n; ++k) uv[k] = UV{b.u[k][0], b.v[k][0]};
 }
 
-void SphereRule::finish(LONG n, const Real* side, const Real* v, UV* uv) const {
-  Real u[4] = {};
-  Bool pole[4] = {};
-  Real sum = 0;
-  for (LONG k = 0; k < n; ++k) {
-    u[k] = side[k];
-    pole[k] = v[k] == 0 || v[k] == 1;
-    if (!pole[k]) sum += u[k];
+}  // namespace
+
+void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const { mapOne(*this, n, p, normal, uv); }
+
+void SphereRule::mapBlock(CornerBlock& b, LONG count) const {
+  blockSideCoordinates(b, offset_);
+  {
+    const Real* x = &b.x[0][0];
+    const Real* y = &b.y[0][0];
+    const Real* z = &b.z[0][0];
+    Real* v = &b.v[0][0];
+    TESSARY_SIMD
+    for (LONG k = 0; k < 4 * CornerBlock::kPolygons; ++k) v[k] = angleOf(x[k], y[k], z[k]);
   }
-  seamRepair(u, n, sum, pole);
-  if (layout_ != 0) {
-    // Neighbours are cyclic; an earlier pole already carries its new u.
+  // A corner with v = 0 or 1 (on the axis, or at the origin) is a pole.
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) {
+    const Real v0 = b.v[0][j], v1 = b.v[1][j], v2 = b.v[2][j], v3 = b.v[3][j];
+    const Bool p0 = (v0 == 0) | (v0 == 1), p1 = (v1 == 0) | (v1 == 1), p2 = (v2 == 0) | (v2 == 1),
+               p3 = (v3 == 0) | (v3 == 1);
+    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, p0, p1, p2, p3);
+    b.u[0][j] = r.u0;
+    b.u[1][j] = r.u1;
+    b.u[2][j] = r.u2;
+    b.u[3][j] = r.u3;
+    b.pole[j] = p0 | p1 | p2 | p3 ? Real(1) : Real(0);
+  }
+  if (layout_ == 0) return;
+  // Poles by layout, corner by corner: an earlier pole already carries its new u.
+  for (LONG j = 0; j < count; ++j) {
+    if (b.pole[j] == 0) continue;
+    const LONG n = b.quad[j] != 0 ? 4 : 3;
     for (LONG k = 0; k < n; ++k) {
-      if (!pole[k]) continue;
-      const Real prev = u[k == 0 ? n - 1 : k - 1];
-      u[k] = layout_ == 1 ? (prev + u[k == n - 1 ? 0 : k + 1]) * Real(0.5) : prev;
+      if (b.v[k][j] != 0 && b.v[k][j] != 1) continue;
+      const Real prev = b.u[k == 0 ? n - 1 : k - 1][j];
+      b.u[k][j] = layout_ == 1 ? (prev + b.u[k == n - 1 ? 0 : k + 1][j]) * Real(0.5) : prev;
     }
+    if (n == 3) b.u[3][j] = b.u[2][j];
   }
-  for (LONG k = 0; k < n; ++k) uv[k] = UV{u[k], v[k]};
 }
 
 CylinderRule::CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real p3)
@@ -357,33 +417,51 @@ CylinderRule::Part CylinderRule::partAt(LReal a) const {
 }
 
 void CylinderRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
-  Real u[4] = {};
-  for (LONG k = 0; k < n; ++k) u[k] = sideCoordinate(p[k].y, p[k].z, offset_);
-  finish(part(normal), n, p, u, uv);
+  mapOne(*this, n, p, normal, uv);
 }
 
-void CylinderRule::finish(Part at, LONG n, const Vector* p, const Real* side, UV* uv) const {
-  switch (at) {
-    case TOP:
-      for (LONG k = 0; k < n; ++k) uv[k] = UV{topCentre_.u + p[k].z * kc_, topCentre_.v - p[k].y * kc_};
-      return;
-    case BOTTOM:
-      // Mirrored left to right against the top cap.
-      for (LONG k = 0; k < n; ++k) uv[k] = UV{bottomCentre_.u - p[k].z * kc_, bottomCentre_.v - p[k].y * kc_};
-      return;
-    case SIDE: break;
+void CylinderRule::mapBlock(CornerBlock& b, LONG count) const {
+  blockSideCoordinates(b, offset_);
+  if (layout_ != 0) {
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) b.angle[j] = angleOf(b.normal[j].x, b.normal[j].y, b.normal[j].z);
   }
-  Real u[4];
-  Real sum = 0;
-  for (LONG k = 0; k < n; ++k) {
-    u[k] = side[k];
-    sum += u[k];
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) {
+    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, false, false, false,
+                                  false);
+    b.u[0][j] = r.u0;
+    b.u[1][j] = r.u1;
+    b.u[2][j] = r.u2;
+    b.u[3][j] = r.u3;
   }
-  seamRepair(u, n, sum, nullptr);
-  for (LONG k = 0; k < n; ++k) {
-    Real v = Real(0.5) - p[k].x * kv_;
-    if (layout_ == 1) v *= Real(0.5);
-    uv[k] = UV{layout_ == 2 ? u[k] * Real(0.5) : u[k], v};
+  // In layouts 1 and 2 the polygons facing along the axis go to the caps: 0 side, 1 top, 2 bottom.
+  Real* part = b.part;
+  if (layout_ == 0) {
+    for (LONG j = 0; j < count; ++j) part[j] = 0;
+  } else {
+    const LReal top = top_, bottom = bottom_;
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) part[j] = b.angle[j] <= top ? Real(1) : b.angle[j] >= bottom ? Real(2) : Real(0);
+  }
+  const Real kv = kv_, kc = kc_, sideUScale = layout_ == 2 ? Real(0.5) : Real(1),
+             sideVScale = layout_ == 1 ? Real(0.5) : Real(1);
+  const UV tc = topCentre_, bc = bottomCentre_;
+  for (LONG k = 0; k < 4; ++k) {
+    const Real* x = b.x[k];
+    const Real* y = b.y[k];
+    const Real* z = b.z[k];
+    Real* u = b.u[k];
+    Real* v = b.v[k];
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) {
+      const Real sideU = u[j] * sideUScale, sideV = (Real(0.5) - x[j] * kv) * sideVScale;
+      // The bottom cap is mirrored left to right against the top cap.
+      const Real topU = tc.u + z[j] * kc, bottomU = bc.u - z[j] * kc, topV = tc.v - y[j] * kc,
+                 bottomV = bc.v - y[j] * kc;
+      u[j] = part[j] == 1 ? topU : part[j] == 2 ? bottomU : sideU;
+      v[j] = part[j] == 1 ? topV : part[j] == 2 ? bottomV : sideV;
+    }
   }
 }
 
@@ -448,36 +526,8 @@ struct AffineRun {
   UVForm forms[Rule::kForms];
 };
 
-// Frame coordinates of the corners of a block of polygons side by side (four slots per polygon,
-// a triangle's fourth repeating its third), so that the angle loops take all of them at once.
-struct CornerBlock {
-  static constexpr LONG kPolygons = 64, kCorners = 4 * kPolygons;
-  Real x[kCorners], y[kCorners], z[kCorners], u[kCorners], v[kCorners];
-  LVector normal[kPolygons];
-  LReal normalAngle[kPolygons];
-};
-
-// Sphere: the side coordinate and the axis angle of every corner.
-void blockAngles(const SphereRule& rule, CornerBlock& b, LONG polygons) {
-  sideCoordinates(4 * polygons, b.y, b.z, rule.offset(), b.u);
-  cornerAngles(4 * polygons, b.x, b.y, b.z, b.v);
-}
-void finishPolygon(const SphereRule& rule, const CornerBlock& b, LONG j, LONG n, const Vector* p, UV* uv) {
-  (void)p;
-  rule.finish(n, b.u + 4 * j, b.v + 4 * j, uv);
-}
-
-// Cylinder: the side coordinate of every corner, and the angle of each face normal for the caps.
-void blockAngles(const CylinderRule& rule, CornerBlock& b, LONG polygons) {
-  sideCoordinates(4 * polygons, b.y, b.z, rule.offset(), b.u);
-  if (rule.needsNormal()) normalAngles(polygons, b.normal, b.normalAngle);
-}
-void finishPolygon(const CylinderRule& rule, const CornerBlock& b, LONG j, LONG n, const Vector* p, UV* uv) {
-  rule.finish(rule.needsNormal() ? rule.partAt(b.normalAngle[j]) : CylinderRule::SIDE, n, p, b.u + 4 * j, uv);
-}
-
 // The spherical and cylindrical rules, a block of polygons at a time: corners into the frame,
-// the angles of the whole block, then each polygon's rule and the placement.
+// the rule over the block, the placement over every corner, then the output.
 template <class Rule, class Sink>
 struct CurvedRun {
   void range(const Mesh& mesh, LONG first, LONG last) const {
@@ -485,41 +535,38 @@ struct CurvedRun {
     const CPolygon* polys = mesh.polygons;
     const Matrix& m = frame.points;
     const Bool normals = rule.needsNormal();
-    CornerBlock b;
-    for (LONG begin = first; begin <= last; begin += CornerBlock::kPolygons) {
-      const LONG count = last - begin < CornerBlock::kPolygons ? last - begin + 1 : CornerBlock::kPolygons;
+    const LONG size = CornerBlock::kPolygons;
+    CornerBlock& b = block;
+    for (LONG begin = first; begin <= last; begin += size) {
+      const LONG count = last - begin < size ? last - begin + 1 : size;
       for (LONG j = 0; j < count; ++j) {
         const CPolygon& poly = polys[begin + j];
-        const LONG index[4] = {poly.a, poly.b, poly.c, poly.d};
-        for (LONG k = 0; k < 4; ++k) {
-          const Vector q = m * pts[index[k]];
-          b.x[4 * j + k] = q.x;
-          b.y[4 * j + k] = q.y;
-          b.z[4 * j + k] = q.z;
-        }
+        b.set(j, 0, m * pts[poly.a]);
+        b.set(j, 1, m * pts[poly.b]);
+        b.set(j, 2, m * pts[poly.c]);
+        b.set(j, 3, m * pts[poly.d]);
+        b.quad[j] = poly.c != poly.d ? Real(1) : Real(0);
         if (normals) b.normal[j] = frame.normals(faceCross(pts, poly));
       }
-      blockAngles(rule, b, count);
+      rule.mapBlock(b, count);
+      placeBlock();
       for (LONG j = 0; j < count; ++j) {
-        const CPolygon& poly = polys[begin + j];
-        const LONG n = poly.c == poly.d ? 3 : 4;
-        const LONG o = 4 * j;
-        const Vector p[4] = {Vector(b.x[o], b.y[o], b.z[o]), Vector(b.x[o + 1], b.y[o + 1], b.z[o + 1]),
-                             Vector(b.x[o + 2], b.y[o + 2], b.z[o + 2]), Vector(b.x[o + 3], b.y[o + 3], b.z[o + 3])};
-        UV uv[4];
-        finishPolygon(rule, b, j, n, p, uv);
-        uv[3] = n == 4 ? uv[3] : uv[2];
-        const Vector c[4] = {flat(place.apply(uv[0].u, uv[0].v)), flat(place.apply(uv[1].u, uv[1].v)),
-                             flat(place.apply(uv[2].u, uv[2].v)), flat(place.apply(uv[3].u, uv[3].v))};
-        sink.put(begin + j, n, c);
+        // A triangle's fourth slot repeats its third corner.
+        const Bool quad = b.quad[j] != 0;
+        const LONG d = quad ? 3 : 2;
+        const Vector c[4] = {Vector(b.u[0][j], b.v[0][j], 0), Vector(b.u[1][j], b.v[1][j], 0),
+                             Vector(b.u[2][j], b.v[2][j], 0), Vector(b.u[d][j], b.v[d][j], 0)};
+        sink.put(begin + j, quad ? 4 : 3, c);
       }
-      if (count < CornerBlock::kPolygons) break;  // the last block; begin can't step past last
+      if (count < size) break;  // the last block; begin can't step past last
     }
   }
+  void placeBlock() const { place.applyAll(4 * CornerBlock::kPolygons, &block.u[0][0], &block.v[0][0]); }
   const Rule& rule;
   const Frame& frame;
   const Placement& place;
   const Sink& sink;
+  CornerBlock& block;  // one per run, so that a selection's many ranges don't each set one up
 };
 
 // Every polygon of the set below limit: the selected ones in ascending segments, or all when
@@ -572,12 +619,14 @@ void run(const Settings& s, const Mesh& mesh, LONG limit, const Sink& sink) {
     }
     case PROJECTION_SPHERICAL: {
       const SphereRule rule(layout, s.param1);
-      overPolygons(CurvedRun<SphereRule, Sink>{rule, f, place, sink}, mesh, limit);
+      CornerBlock block{};
+      overPolygons(CurvedRun<SphereRule, Sink>{rule, f, place, sink, block}, mesh, limit);
       break;
     }
     case PROJECTION_CYLINDRICAL: {
       const CylinderRule rule(layout, ext.x, capRadius(s.cylRad, axis), s.param1, s.param2, s.param3);
-      overPolygons(CurvedRun<CylinderRule, Sink>{rule, f, place, sink}, mesh, limit);
+      CornerBlock block{};
+      overPolygons(CurvedRun<CylinderRule, Sink>{rule, f, place, sink, block}, mesh, limit);
       break;
     }
     default: {
