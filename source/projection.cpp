@@ -311,13 +311,15 @@ inline Slots repairCorners(Slots s, Bool quad, Bool p0, Bool p1, Bool p2, Bool p
                repaired(s.u3, seam, sum)};
 }
 
-// The side coordinate of every corner of the block, into b.u.
-void blockSideCoordinates(CornerBlock& b, Real offset) {
-  const Real* y = &b.y[0][0];
-  const Real* z = &b.z[0][0];
-  Real* u = &b.u[0][0];
-  TESSARY_SIMD
-  for (LONG k = 0; k < 4 * CornerBlock::kPolygons; ++k) u[k] = sideOf(y[k], z[k], offset);
+// The side coordinate of every corner of the block's first count polygons, into b.u.
+void blockSideCoordinates(CornerBlock& b, LONG count, Real offset) {
+  for (LONG k = 0; k < 4; ++k) {
+    const Real* y = b.y[k];
+    const Real* z = b.z[k];
+    Real* u = b.u[k];
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) u[j] = sideOf(y[j], z[j], offset);
+  }
 }
 
 }  // namespace
@@ -352,14 +354,14 @@ void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV
 void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const { mapOne(*this, n, p, normal, uv); }
 
 void SphereRule::mapBlock(CornerBlock& b, LONG count) const {
-  blockSideCoordinates(b, offset_);
-  {
-    const Real* x = &b.x[0][0];
-    const Real* y = &b.y[0][0];
-    const Real* z = &b.z[0][0];
-    Real* v = &b.v[0][0];
+  blockSideCoordinates(b, count, offset_);
+  for (LONG k = 0; k < 4; ++k) {
+    const Real* x = b.x[k];
+    const Real* y = b.y[k];
+    const Real* z = b.z[k];
+    Real* v = b.v[k];
     TESSARY_SIMD
-    for (LONG k = 0; k < 4 * CornerBlock::kPolygons; ++k) v[k] = angleOf(x[k], y[k], z[k]);
+    for (LONG j = 0; j < count; ++j) v[j] = angleOf(x[j], y[j], z[j]);
   }
   // A corner with v = 0 or 1 (on the axis, or at the origin) is a pole.
   TESSARY_SIMD
@@ -421,7 +423,7 @@ void CylinderRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) c
 }
 
 void CylinderRule::mapBlock(CornerBlock& b, LONG count) const {
-  blockSideCoordinates(b, offset_);
+  blockSideCoordinates(b, count, offset_);
   if (layout_ != 0) {
     TESSARY_SIMD
     for (LONG j = 0; j < count; ++j) b.angle[j] = angleOf(b.normal[j].x, b.normal[j].y, b.normal[j].z);
@@ -549,7 +551,7 @@ struct CurvedRun {
         if (normals) b.normal[j] = frame.normals(faceCross(pts, poly));
       }
       rule.mapBlock(b, count);
-      placeBlock();
+      placeBlock(count);
       for (LONG j = 0; j < count; ++j) {
         // A triangle's fourth slot repeats its third corner.
         const Bool quad = b.quad[j] != 0;
@@ -561,7 +563,9 @@ struct CurvedRun {
       if (count < size) break;  // the last block; begin can't step past last
     }
   }
-  void placeBlock() const { place.applyAll(4 * CornerBlock::kPolygons, &block.u[0][0], &block.v[0][0]); }
+  void placeBlock(LONG count) const {
+    for (LONG k = 0; k < 4; ++k) place.applyAll(count, block.u[k], block.v[k]);
+  }
   const Rule& rule;
   const Frame& frame;
   const Placement& place;
