@@ -22,8 +22,12 @@ double acos(double) noexcept;
 float acosf(float) noexcept;
 }
 #define TESSARY_SIMD _Pragma("omp simd")
+// The angle loops also in a version for processors with AVX2 (twice the values per instruction,
+// and libmvec's variants for them), picked once when the library loads.
+#define TESSARY_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TESSARY_SIMD
+#define TESSARY_SIMD_CLONES
 #endif
 
 namespace projection {
@@ -312,7 +316,7 @@ inline Slots repairCorners(Slots s, Bool quad, Bool p0, Bool p1, Bool p2, Bool p
 }
 
 // The side coordinate of every corner of the block's first count polygons, into b.u.
-void blockSideCoordinates(CornerBlock& b, LONG count, Real offset) {
+TESSARY_SIMD_CLONES void blockSideCoordinates(CornerBlock& b, LONG count, Real offset) {
   for (LONG k = 0; k < 4; ++k) {
     const Real* y = b.y[k];
     const Real* z = b.z[k];
@@ -320,6 +324,24 @@ void blockSideCoordinates(CornerBlock& b, LONG count, Real offset) {
     TESSARY_SIMD
     for (LONG j = 0; j < count; ++j) u[j] = sideOf(y[j], z[j], offset);
   }
+}
+
+// The axis angle of every corner of the block's first count polygons, into b.v.
+TESSARY_SIMD_CLONES void blockCornerAngles(CornerBlock& b, LONG count) {
+  for (LONG k = 0; k < 4; ++k) {
+    const Real* x = b.x[k];
+    const Real* y = b.y[k];
+    const Real* z = b.z[k];
+    Real* v = b.v[k];
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) v[j] = angleOf(x[j], y[j], z[j]);
+  }
+}
+
+// The axis angle of the face normal of each of the block's first count polygons, into b.angle.
+TESSARY_SIMD_CLONES void blockNormalAngles(CornerBlock& b, LONG count) {
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) b.angle[j] = angleOf(b.normal[j].x, b.normal[j].y, b.normal[j].z);
 }
 
 }  // namespace
@@ -355,14 +377,7 @@ void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) con
 
 void SphereRule::mapBlock(CornerBlock& b, LONG count) const {
   blockSideCoordinates(b, count, offset_);
-  for (LONG k = 0; k < 4; ++k) {
-    const Real* x = b.x[k];
-    const Real* y = b.y[k];
-    const Real* z = b.z[k];
-    Real* v = b.v[k];
-    TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) v[j] = angleOf(x[j], y[j], z[j]);
-  }
+  blockCornerAngles(b, count);
   // A corner with v = 0 or 1 (on the axis, or at the origin) is a pole.
   TESSARY_SIMD
   for (LONG j = 0; j < count; ++j) {
@@ -424,10 +439,7 @@ void CylinderRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) c
 
 void CylinderRule::mapBlock(CornerBlock& b, LONG count) const {
   blockSideCoordinates(b, count, offset_);
-  if (layout_ != 0) {
-    TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) b.angle[j] = angleOf(b.normal[j].x, b.normal[j].y, b.normal[j].z);
-  }
+  if (layout_ != 0) blockNormalAngles(b, count);
   TESSARY_SIMD
   for (LONG j = 0; j < count; ++j) {
     const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, false, false, false,
