@@ -27,12 +27,13 @@
 // - A polygon's material is the last one in the list whose restriction covers it (a
 //   restriction naming no selection covers nothing); 'usemtl' is written where that changes,
 //   and a bare 'usemtl' where polygons go back to none. No .mtl file is written.
-// - Coordinates use %.17g, so doubles read back bit for bit. The path writer writes
-//   path + ".tmp" and renames it, so a failed write leaves nothing behind; the stream writer
-//   is for callers that own the temporary file and the rename themselves.
+// - Coordinates use %.17g, so doubles read back bit for bit. The path writer replaces the file
+//   atomically (writeFileAtomically), so a failed write leaves nothing behind; the stream and
+//   FILE writers are for callers that own the temporary file and the rename themselves.
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -73,5 +74,8 @@ bool writeObj(const std::string& path, const MeshData& mesh, std::string& error)
 // Writes the whole file to out; on failure error holds the reason (no path) and out may hold
 // part of the file.
 bool writeObj(std::ostream& out, const MeshData& mesh, std::string& error);
+// The same into an open file; a failing write of the file itself is left to the caller to see
+// (ferror), with errno's reason.
+bool writeObj(std::FILE* out, const MeshData& mesh, std::string& error);
 
 }  // namespace host

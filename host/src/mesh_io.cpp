@@ -16,6 +16,8 @@
 #define TINYOBJLOADER_IMPLEMENTATION
 #include "tiny_obj_loader.h"
 
+#include "files.h"
+
 namespace host {
 namespace {
 
@@ -356,18 +358,6 @@ void buildMesh(const Scan& scan, const std::vector<Corner>& corners, MeshData& m
   }
 }
 
-bool readText(const std::string& path, std::string& text) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  text = ss.str();
-  return true;
-}
-
 // %.17g without the C locale's say in the decimal point.
 void appendNumber(std::string& out, double x) {
   char buf[32];
@@ -385,10 +375,7 @@ std::string oneLine(std::string s, bool noBlanks) {
 
 bool readObj(const std::string& path, MeshData& out, std::string& error) {
   std::string text;
-  if (!readText(path, text)) {
-    error = path + ": cannot open file";
-    return false;
-  }
+  if (!readRegularFile(path, text, error)) return false;
   std::string_view body(text);
   if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // UTF-8 byte order mark
 
@@ -524,24 +511,19 @@ bool writeObj(std::ostream& file, const MeshData& mesh, std::string& error) {
   return true;
 }
 
+bool writeObj(std::FILE* file, const MeshData& mesh, std::string& error) {
+  std::ostringstream text;
+  if (!writeObj(text, mesh, error)) return false;
+  const std::string s = text.str();
+  return std::fwrite(s.data(), 1, s.size(), file) == s.size();
+}
+
 bool writeObj(const std::string& path, const MeshData& mesh, std::string& error) {
-  const std::string tmp = path + ".tmp";
-  std::ofstream file;
-  auto fail = [&](const std::string& reason) {
-    error = path + ": " + reason;
-    if (file.is_open()) file.close();
-    std::remove(tmp.c_str());
-    return false;
-  };
-  file.open(tmp, std::ios::binary);
-  if (!file) return fail(std::string("cannot write file (") + std::strerror(errno) + ")");
   std::string reason;
-  if (!writeObj(file, mesh, reason)) return fail(reason);
-  file.close();
-  if (!file) return fail("cannot write file");
-  if (std::rename(tmp.c_str(), path.c_str()) != 0)
-    return fail(std::string("cannot write file (") + std::strerror(errno) + ")");
-  return true;
+  if (writeFileAtomically(path, [&](std::FILE* f, std::string& why) { return writeObj(f, mesh, why); }, reason))
+    return true;
+  error = path + ": cannot write file (" + reason + ")";
+  return false;
 }
 
 }  // namespace host
