@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +21,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// The mean time of an iteration per step, a plain number.
+double microsecondsPerStep(const benchmark::State& state, double total, long steps) {
+  return total * 1e6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1)) / double(steps);
+}
+
 // Arg: N. The moves are host actions, as the script's move is; only the undos are timed.
 void BM_UndoAfterMoves(benchmark::State& state) {
   const LONG n = LONG(state.range(0));
+  double total = 0;
   for (auto _ : state) {
     BaseDocument* doc = BaseDocument::Alloc();
     PolygonObject* op = PolygonObject::Alloc(8, 6);
@@ -36,11 +43,12 @@ void BM_UndoAfterMoves(benchmark::State& state) {
     const Clock::time_point t0 = Clock::now();
     for (LONG k = 0; k < n; ++k)
       if (!doc->DoUndo()) std::abort();
-    state.SetIterationTime(seconds(t0, Clock::now()));
+    const double t = seconds(t0, Clock::now());
+    total += t;
+    state.SetIterationTime(t);
     BaseDocument::Free(doc);
   }
-  state.counters["us_per_step"] = benchmark::Counter(double(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                           benchmark::Counter::kInvert);
+  state.counters["us_per_step"] = microsecondsPerStep(state, total, n);
 }
 BENCHMARK(BM_UndoAfterMoves)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -59,6 +67,7 @@ void BM_ScriptUndoAfterMoves(benchmark::State& state) {
     out << "undo " << n << "\n";
   }
   const std::string cmd = "cd '" + dir.string() + "' && '" TESSARY_HOST_PROGRAM "' undo.script >/dev/null 2>&1";
+  double total = 0;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     const int status = std::system(cmd.c_str());
@@ -66,11 +75,12 @@ void BM_ScriptUndoAfterMoves(benchmark::State& state) {
       state.SkipWithError("the script failed");
       break;
     }
-    state.SetIterationTime(seconds(t0, Clock::now()));
+    const double t = seconds(t0, Clock::now());
+    total += t;
+    state.SetIterationTime(t);
   }
   std::filesystem::remove_all(dir);
-  state.counters["us_per_step"] = benchmark::Counter(double(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                           benchmark::Counter::kInvert);
+  state.counters["us_per_step"] = microsecondsPerStep(state, total, n);
 }
 BENCHMARK(BM_ScriptUndoAfterMoves)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
