@@ -449,16 +449,23 @@ void CylinderRule::mapBlock(CornerBlock& b, LONG count) const {
     b.u[2][j] = r.u2;
     b.u[3][j] = r.u3;
   }
+  const Real kv = kv_;
+  if (layout_ == 0) {
+    // The side alone, over the whole square.
+    for (LONG k = 0; k < 4; ++k) {
+      const Real* x = b.x[k];
+      Real* v = b.v[k];
+      TESSARY_SIMD
+      for (LONG j = 0; j < count; ++j) v[j] = Real(0.5) - x[j] * kv;
+    }
+    return;
+  }
   // In layouts 1 and 2 the polygons facing along the axis go to the caps: 0 side, 1 top, 2 bottom.
   Real* part = b.part;
-  if (layout_ == 0) {
-    for (LONG j = 0; j < count; ++j) part[j] = 0;
-  } else {
-    const LReal top = top_, bottom = bottom_;
-    TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) part[j] = b.angle[j] <= top ? Real(1) : b.angle[j] >= bottom ? Real(2) : Real(0);
-  }
-  const Real kv = kv_, kc = kc_, sideUScale = layout_ == 2 ? Real(0.5) : Real(1),
+  const LReal top = top_, bottom = bottom_;
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) part[j] = b.angle[j] <= top ? Real(1) : b.angle[j] >= bottom ? Real(2) : Real(0);
+  const Real kc = kc_, sideUScale = layout_ == 2 ? Real(0.5) : Real(1),
              sideVScale = layout_ == 1 ? Real(0.5) : Real(1);
   const UV tc = topCentre_, bc = bottomCentre_;
   for (LONG k = 0; k < 4; ++k) {
