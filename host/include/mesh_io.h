@@ -37,6 +37,8 @@
 //   written. The path writer writes path + ".tmp" and renames it, so a failed write leaves
 //   nothing behind; the stream writer is for callers that own the temporary file and the rename
 //   themselves. Write errors give the system's reason.
+// - A corner reuses the 'vt' line last written for its point when its UVW is the same bit for
+//   bit, so continuous UVs take one line per point and seams keep their own lines.
 #pragma once
 
 #include <array>

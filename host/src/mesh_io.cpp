@@ -80,19 +80,20 @@ bool isTiny(const char* s, const char* end) {
 
 enum class Number { ok, malformed, outOfRange };
 
-// Locale-independent and correctly rounded; the whole word must be the number. Below the
-// smallest subnormal it is 0, as the nearest value is.
-Number parseNumber(const char* first, const char* last, double& out) {
-  const char* s = first;
-  if (s < last && *s == '+') {
+bool endsWord(const char* p, const char* end) { return p == end || isBlank(*p) || isLineEnd(*p); }
+
+// The number at p, locale-independent and correctly rounded; p moves past what it took (the
+// caller checks that the word ends there). Below the smallest subnormal it is 0, the nearest.
+Number readNumber(const char*& p, const char* end, double& out) {
+  const char* s = p;
+  if (s < end && *s == '+') {
     ++s;
-    if (s < last && *s == '-') return Number::malformed;
+    if (s < end && *s == '-') return Number::malformed;
   }
-  if (s == last) return Number::malformed;
-  auto r = std::from_chars(s, last, out);
-  if (r.ptr != last) return Number::malformed;
+  auto r = std::from_chars(s, end, out);
+  p = r.ptr;
   if (r.ec == std::errc::result_out_of_range) {
-    if (!isTiny(s, last)) return Number::outOfRange;
+    if (!isTiny(s, p)) return Number::outOfRange;
     out = *s == '-' ? -0.0 : 0.0;
     return Number::ok;
   }
@@ -100,17 +101,14 @@ Number parseNumber(const char* first, const char* last, double& out) {
   return std::fabs(out) >= kOverflowAt ? Number::outOfRange : Number::ok;
 }
 
-// An OBJ index: optional '-', at most 9 digits, not 0; negative ones count back from count.
-bool parseIndex(const char* s, const char* end, size_t count, int& out) {
-  const bool negative = s < end && *s == '-';
-  if (negative) ++s;
-  if (s == end || end - s > 9) return false;
+// The OBJ index at p: optional '-', 1 to 9 digits, not 0; negative ones count back from count.
+bool readIndex(const char*& p, const char* end, size_t count, int& out) {
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* digits = p;
   int n = 0;
-  for (; s < end; ++s) {
-    if (!isDigit(*s)) return false;
-    n = n * 10 + (*s - '0');
-  }
-  if (n == 0) return false;
+  while (p < end && isDigit(*p) && p - digits < 9) n = n * 10 + (*p++ - '0');
+  if (p == digits || n == 0 || (p < end && isDigit(*p))) return false;
   out = negative ? int(long(count) - n) : n - 1;
   return true;
 }
@@ -214,8 +212,9 @@ class Reader {
     for (;;) {
       skipBlanks();
       if (atLineEnd() || *p_ == '#' || count == 3) break;
-      const char* w = word();
-      Number n = parseNumber(w, p_, value[size_t(count++)]);
+      const char* w = p_;
+      Number n = readNumber(p_, end_, value[size_t(count++)]);
+      if (!endsWord(p_, end_)) word(), n = Number::malformed;
       if (n != Number::ok && !badFirst) bad = n, badFirst = w, badLast = p_;
     }
     if (!skipRest()) return false;
@@ -227,16 +226,19 @@ class Reader {
     return true;
   }
 
-  // Corner forms: v, v/t, v//n, v/t/n.
-  bool corner(const char* s, const char* end, Corner& c) {
-    const char* s1 = std::find(s, end, '/');
-    if (!parseIndex(s, s1, points.size(), c.point)) return false;
+  // The corner at p_, one of v, v/t, v//n, v/t/n; p_ moves to where it stops making sense.
+  bool corner(Corner& c) {
     c.uv = kNoUV;
-    if (s1 == end) return true;
-    const char* s2 = std::find(s1 + 1, end, '/');
-    if (s2 == end) return parseIndex(s1 + 1, end, texcoords.size(), c.uv);
+    if (!readIndex(p_, end_, points.size(), c.point)) return false;
+    if (p_ == end_ || *p_ != '/') return endsWord(p_, end_);
+    ++p_;
+    if (p_ == end_ || *p_ != '/') {
+      if (!readIndex(p_, end_, texcoords.size(), c.uv)) return false;
+      if (p_ == end_ || *p_ != '/') return endsWord(p_, end_);
+    }
+    ++p_;
     int normal;
-    return (s2 == s1 + 1 || parseIndex(s1 + 1, s2, texcoords.size(), c.uv)) && parseIndex(s2 + 1, end, 1, normal);
+    return readIndex(p_, end_, 1, normal) && endsWord(p_, end_);
   }
 
   bool face(size_t lineNo) {
@@ -247,12 +249,16 @@ class Reader {
     for (;;) {
       skipBlanks();
       if (atLineEnd() || *p_ == '#') break;
-      const char* w = word();
+      const char* w = p_;
       Corner c;
       ++count;
-      if (badFirst) continue;
-      if (corner(w, p_, c)) corners.push_back(c);
-      else badFirst = w, badLast = p_;
+      if (!badFirst && corner(c)) {
+        corners.push_back(c);
+        continue;
+      }
+      p_ = w;
+      word();
+      if (!badFirst) badFirst = w, badLast = p_;
     }
     if (!skipRest()) return false;
     if (count < 3 || badFirst) {
@@ -575,20 +581,35 @@ bool formatObj(const MeshData& mesh, Buffer& out, std::string& error) {
       return false;
     }
   }
+  // A corner shares the 'vt' line last written for its point when the value is the same bit for
+  // bit, so UVs that are continuous across polygons are written once per point.
+  std::vector<unsigned> cornerVt;
   if (mesh.hasUVs) {
+    cornerVt.resize(nPolys * 4);
+    std::vector<unsigned> pointVt(mesh.points.size(), 0);  // 0 = none yet
+    std::vector<const MeshUVW*> written{nullptr};          // by vt number
+    written.reserve(nPolys * 4 + 1);
+    auto same = [](const MeshUVW& a, const MeshUVW& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     for (size_t p = 0; p < nPolys; ++p) {
+      const MeshPolygon& q = mesh.polygons[p];
+      const int idx[4] = {q.a, q.b, q.c, q.d};
       for (int i = 0; i < cornerCount(p); ++i) {
         const MeshUVW& t = mesh.uvs[p][size_t(i)];
-        if (!putTriple(out, "vt", t.u, 1.0 - t.v, t.w)) {
-          const double bad = std::isfinite(t.u) ? (std::isfinite(t.v) ? t.w : t.v) : t.u;
-          error = notFinite(mesh, "UV of polygon " + std::to_string(p) + " corner " + kCornerNames[i], bad);
-          return false;
+        unsigned& shared = pointVt[size_t(idx[i])];
+        if (shared == 0 || !same(*written[shared], t)) {
+          if (!putTriple(out, "vt", t.u, 1.0 - t.v, t.w)) {
+            const double bad = std::isfinite(t.u) ? (std::isfinite(t.v) ? t.w : t.v) : t.u;
+            error = notFinite(mesh, "UV of polygon " + std::to_string(p) + " corner " + kCornerNames[i], bad);
+            return false;
+          }
+          shared = unsigned(written.size());
+          written.push_back(&t);
         }
+        cornerVt[p * 4 + size_t(i)] = shared;
       }
     }
   }
   int group = -1, material = -1;
-  unsigned vt = 1;
   for (size_t p = 0; p < nPolys; ++p) {
     if (groupOf[p] != group) {
       group = groupOf[p];
@@ -608,7 +629,7 @@ bool formatObj(const MeshData& mesh, Buffer& out, std::string& error) {
       w = std::to_chars(w, w + kIndexRoom, unsigned(idx[i]) + 1u).ptr;
       if (mesh.hasUVs) {
         *w++ = '/';
-        w = std::to_chars(w, w + kIndexRoom, vt++).ptr;
+        w = std::to_chars(w, w + kIndexRoom, cornerVt[p * 4 + size_t(i)]).ptr;
       }
     }
     *w++ = '\n';
