@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,9 +89,11 @@ class Canvas {
   std::vector<Span> spans_;
 };
 
-// libpng, 8 bits a channel, RGB or RGBA as the canvas. Written to path+".tmp", then renamed
-// over path; on failure nothing is left behind and error says "path: reason".
+// libpng, 8 bits a channel, RGB or RGBA as the canvas. Replaces path atomically
+// (writeFileAtomically); on failure nothing is left behind and error says "path: reason".
 bool writePng(const std::string& path, const Canvas& canvas, std::string& error);
+// The same into an open file; the reason names no path.
+bool writePng(std::FILE* file, const Canvas& canvas, std::string& reason);
 
 // Any PNG libpng reads, converted to 8-bit RGB (24 bits) or RGBA (32 bits, when the file has
 // alpha or transparency). On failure the canvas is unchanged and error says "path: reason".

@@ -71,6 +71,9 @@ struct PluginResources {
   std::map<int, std::string> strings;          // res/strings_us/c4d_strings.str
   std::map<std::string, Description> descriptions;  // by name
   std::map<int, DialogResource> dialogs;       // by dialog ID
+  // What is read but cannot be meant ("path:line: reason": a MIN above its MAX, a value that is
+  // not a finite number): the host reports these at start-up; they fail nothing.
+  std::vector<std::string> warnings;
   const std::string* findString(int id) const;
   const Description* findDescription(const std::string& name) const;
   const DialogResource* findDialog(int id) const;
@@ -86,8 +89,16 @@ const std::map<std::string, int>& hostSymbols();
 // `out` is left as it was and `error` names the file and line.
 bool loadPluginResources(const std::string& pluginFolder, PluginResources& out, std::string& error);
 
-// Reads the first image of a TIFF file as 8-bit RGBA rows, top row first, straight (not
-// premultiplied) alpha. On failure the outputs are left as they were.
+// The resources of the plug-in that is starting or running (set by GeResource::Init), or null.
+const PluginResources* startedResources();
+
+// The largest image side loadImageRGBA reads: an icon is far smaller; a header claiming more is
+// refused before anything is allocated for its pixels.
+constexpr unsigned kMaxImageSide = 1024;
+
+// Reads the first image of a TIFF file (a regular file) as 8-bit RGBA rows, top row first,
+// straight (not premultiplied) alpha; at most kMaxImageSide pixels a side. On failure the
+// outputs are left as they were and error reads "path: reason".
 bool loadImageRGBA(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgba,
                    std::string& error);
 

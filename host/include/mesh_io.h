@@ -7,7 +7,7 @@
 //   'mtllib' and unknown statements are skipped. In 'v', 'vt' and 'f' lines a word starting with
 //   '#' begins a comment.
 // - A number beyond what the level holds (double at 12, float at 11.5) is refused; one below the
-//   smallest subnormal reads as 0. Only regular files are read.
+//   smallest subnormal reads as 0. The file is read through readRegularFile.
 // - A face of 3 corners is a triangle (c == d), of 4 a quad; a face of more corners becomes a
 //   fan of triangles (corner 0, i, i+1), so concave n-gons may fold. Fewer than 3 corners is
 //   an error.
@@ -34,14 +34,15 @@
 // - Numbers are the shortest text that reads back as the same double (std::to_chars), so
 //   doubles read back bit for bit; an infinite or nan value is refused, naming the object, the
 //   element and its index. The whole file is formatted into one buffer before anything is
-//   written. The path writer writes path + ".tmp" and renames it, so a failed write leaves
-//   nothing behind; the stream writer is for callers that own the temporary file and the rename
-//   themselves. Write errors give the system's reason.
+//   written. The path writer replaces the file atomically (writeFileAtomically), so a failed
+//   write leaves nothing behind; the stream and FILE writers are for callers that own the
+//   temporary file and the rename themselves. Write errors give the system's reason.
 // - A corner reuses the 'vt' line last written for its point when its UVW is the same bit for
 //   bit, so continuous UVs take one line per point and seams keep their own lines.
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -82,5 +83,8 @@ bool writeObj(const std::string& path, const MeshData& mesh, std::string& error)
 // Writes the whole file to out; on failure error holds the reason (no path) and out may hold
 // part of the file.
 bool writeObj(std::ostream& out, const MeshData& mesh, std::string& error);
+// The same into an open file; a failing write of the file itself is left to the caller to see
+// (ferror), with errno's reason.
+bool writeObj(std::FILE* out, const MeshData& mesh, std::string& error);
 
 }  // namespace host

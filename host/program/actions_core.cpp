@@ -235,13 +235,9 @@ void save(Context& ctx, const Args& a) {
   PolygonObject* op = script::findPolygonObject(ctx, a.word(0));
   UVWTag* uvw = chosenUVWTag(ctx, op, a.size() > 2 ? a.word(2) : "");
   host::MeshData mesh = meshFromObject(op, uvw);
-  std::string path = script::writeOutput(ctx, a.word(1), [&](const std::string& tmp) {
-    std::ofstream file(tmp, std::ios::binary);
-    if (!file) throw Error(std::strerror(errno));
+  std::string path = script::writeOutput(ctx, a.word(1), [&](std::FILE* file) {
     std::string error;
-    if (!host::writeObj(file, mesh, error)) throw Error(error);
-    file.close();
-    if (!file) throw Error("the file could not be written completely");
+    if (!host::writeObj(file, mesh, error) && !error.empty()) throw Error(error);
   });
   std::printf("saved %s (%s, %s, %s) to %s\n", nameOf(op).c_str(), plural(op->GetPointCount(), "point").c_str(),
               plural(op->GetPolygonCount(), "polygon").c_str(),

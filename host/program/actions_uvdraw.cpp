@@ -151,9 +151,9 @@ const host::Canvas& shownPicture() {
 void savePicture(Context& ctx, const Args& a) {
   a.expectAtMost(1);
   const host::Canvas& p = shownPicture();
-  std::string path = script::writeOutput(ctx, a.word(0), [&](const std::string& tmp) {
-    std::string error;
-    if (!host::writePng(tmp, p, error)) throw Error("cannot save the picture: " + error);
+  std::string path = script::writeOutput(ctx, a.word(0), [&](std::FILE* file) {
+    std::string reason;
+    if (!host::writePng(file, p, reason) && !reason.empty()) throw Error("cannot save the picture: " + reason);
   });
   std::printf("saved the shown picture (%dx%d) to %s\n", p.width(), p.height(), path.c_str());
 }

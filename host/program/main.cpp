@@ -160,9 +160,10 @@ int main(int argc, char** argv) {
 
   // The tool's panel and the document's plug-in tags must go while the plug-in is still loaded.
   host::closePanel();
-  host::savePreferences();
+  // Preferences changed in this run that could not be kept fail the run.
+  const bool saved = host::savePreferences();
   host::setActiveDocument(nullptr);
   BaseDocument::Free(doc);
   plugin.unload();
-  return ok ? 0 : 1;
+  return ok && saved ? 0 : 1;
 }

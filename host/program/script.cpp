@@ -11,6 +11,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
+
+#include "files.h"
 
 namespace fs = std::filesystem;
 
@@ -188,11 +191,9 @@ std::string Context::outputPath(const std::string& name) const {
   return (fs::path(outputDir) / name).string();
 }
 
-std::string writeOutput(Context& ctx, const std::string& name,
-                        const std::function<void(const std::string& tmpPath)>& write) {
+std::string writeOutput(Context& ctx, const std::string& name, const std::function<void(std::FILE* file)>& write) {
   if (name.empty()) throw Error("empty output file name");
   const std::string target = ctx.outputPath(name);
-  const std::string tmp = target + ".tmp";
   // The folders this write makes, outermost first, so a failure can take them away again.
   std::vector<fs::path> made;
   std::error_code ec;
@@ -201,7 +202,6 @@ std::string writeOutput(Context& ctx, const std::string& name,
     made.insert(made.begin(), p);
   auto fail = [&](const std::string& reason) {
     std::error_code ignored;
-    fs::remove(tmp, ignored);
     for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ignored);  // only if empty
     return Error("cannot write " + target + ": " + reason);
   };
@@ -209,13 +209,20 @@ std::string writeOutput(Context& ctx, const std::string& name,
     fs::create_directories(made.back(), ec);
     if (ec) throw fail("cannot make the folder " + made.back().string() + " (" + ec.message() + ")");
   }
-  try {
-    write(tmp);
-  } catch (const std::exception& e) {
-    throw fail(e.what());
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) throw fail(ec.message());
+  std::string reason;
+  const bool written = host::writeFileAtomically(
+      target,
+      [&](std::FILE* file, std::string& why) {
+        try {
+          write(file);
+          return true;
+        } catch (const std::exception& e) {
+          why = e.what();
+          return false;
+        }
+      },
+      reason);
+  if (!written) throw fail(reason);
   if (std::find(ctx.outputs.begin(), ctx.outputs.end(), target) == ctx.outputs.end()) ctx.outputs.push_back(target);
   return target;
 }
@@ -369,10 +376,10 @@ BaseTag* findTag(Context& ctx, BaseObject* op, const std::string& spec) {
 // ---- Running ------------------------------------------------------------------------------------
 
 bool runText(const std::string& text, const std::string& name, Context& ctx) {
-  std::istringstream in(text);
-  std::string line;
-  for (size_t lineNo = 1; std::getline(in, line); ++lineNo) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  size_t pos = 0;
+  std::string_view view;
+  for (size_t lineNo = 1; host::nextLine(text, pos, view); ++lineNo) {
+    const std::string line(view);
     try {
       std::vector<std::string> words = splitWords(line);
       if (words.empty()) continue;
@@ -399,14 +406,12 @@ bool runText(const std::string& text, const std::string& name, Context& ctx) {
 }
 
 bool runFile(const std::string& path, Context& ctx) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot open the script\n", path.c_str());
+  std::string text, error;
+  if (!host::readRegularFile(path, text, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return runText(text.str(), path, ctx);
+  return runText(text, path, ctx);
 }
 
 }  // namespace script

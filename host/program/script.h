@@ -4,6 +4,7 @@
 // there verbatim, in backquotes. Example scripts and their conventions: docs/scripts.md.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -61,14 +62,13 @@ struct Context {
   std::string outputPath(const std::string& name) const;
 };
 
-// Writes an output file without leaving half a file behind: write(tmpPath) writes the whole file
-// straight to tmpPath (a temporary beside the target) and throws Error on failure, with a reason
-// that names no path; the file is then renamed into place and recorded in ctx.outputs. The only
-// place that makes temporaries and renames them. On failure the temporary and any folder made
-// for the target are removed and the Error reads "cannot write TARGET: reason". Returns the
-// final path.
-std::string writeOutput(Context& ctx, const std::string& name,
-                        const std::function<void(const std::string& tmpPath)>& write);
+// Writes an output file without leaving half a file behind: write(file) writes the whole file
+// into a temporary beside the target (host::writeFileAtomically) and throws Error on failure,
+// with a reason that names no path; a failing write of the file itself (a full disk) is seen
+// here, with the system's reason. The file then takes the target's place and is recorded in
+// ctx.outputs. On failure the temporary and any folder made for the target are removed and the
+// Error reads "cannot write TARGET: reason". Returns the final path.
+std::string writeOutput(Context& ctx, const std::string& name, const std::function<void(std::FILE* file)>& write);
 
 // Element indices from word `first` of args on: N, A-B (inclusive), "all" or "none"; each must
 // lie in 0..count-1 (what names the elements in messages, e.g. "point"). Ascending, unique.

@@ -1,6 +1,7 @@
 // The host interface, everything a plug-in includes.
 #pragma once
 
+#include "c4d_basedraw.h"
 #include "c4d_clipmap.h"
 #include "c4d_container.h"
 #include "c4d_gui.h"

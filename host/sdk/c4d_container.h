@@ -78,9 +78,13 @@ class BaseContainer {
   LONG GetCount() const { return LONG(entries_.size()); }
   // The ID of entry i in insertion order, or -1.
   LONG GetIndexId(LONG i) const { return i >= 0 && i < GetCount() ? entries_[i].first : -1; }
+  // The data of entry i in insertion order, or null.
+  const GeData* GetIndexData(LONG i) const { return i >= 0 && i < GetCount() ? &entries_[i].second : nullptr; }
   const GeData* GetDataPointer(LONG id) const;
   GeData GetData(LONG id) const;
   void SetData(LONG id, const GeData& value);
+  // Appends an entry without looking for one of the same ID: for callers that know it is new.
+  void InsData(LONG id, const GeData& value) { entries_.emplace_back(id, value); }
   Bool RemoveData(LONG id);
 
   Bool GetBool(LONG id, Bool preset = false) const;

@@ -22,12 +22,16 @@
 #include <cstring>
 #include <mutex>
 #include <sstream>
+#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <unistd.h>
 
 #include "c4d_container.h"
+#include "files.h"
 #include "c4d_scene.h"
 #include "host.h"
 #include "host_prefs.h"
@@ -269,7 +273,7 @@ bool writeEntries(std::ostream& out, const BaseContainer& bc, int depth) {
   const std::string indent(size_t(depth) * 2, ' ');
   for (LONG i = 0; i < bc.GetCount(); ++i) {
     const LONG id = bc.GetIndexId(i);
-    const GeData* d = bc.GetDataPointer(id);
+    const GeData* d = bc.GetIndexData(i);
     switch (d->GetType()) {
       case DA_NIL: out << indent << "nil " << id << '\n'; break;
       case DA_LONG: out << indent << "long " << id << ' ' << d->GetLong() << '\n'; break;
@@ -298,7 +302,8 @@ bool writeEntries(std::ostream& out, const BaseContainer& bc, int depth) {
 // Reads one world file; every error names the file and line.
 class WorldReader {
  public:
-  WorldReader(const std::string& path, std::istream& in) : path_(path), in_(in) {}
+  WorldReader(const std::string& path, std::string_view text, std::vector<std::string>& skipped)
+      : path_(path), text_(text), skipped_(skipped) {}
 
   bool read(BaseContainer& root, std::string& error) {
     Line l;
@@ -335,10 +340,9 @@ class WorldReader {
   // The next non-blank line; false at the end of the file (error stays empty) or on a line that
   // cannot be split (error set).
   bool next(Line& l, std::string& error) {
-    std::string text;
-    while (std::getline(in_, text)) {
+    std::string_view text;
+    while (host::nextLine(text_, pos_, text)) {
       ++line_;
-      if (!text.empty() && text.back() == '\r') text.pop_back();
       if (!split(text, l)) return fail(error, "malformed quoted string");
       if (!l.words.empty()) return true;
     }
@@ -346,7 +350,7 @@ class WorldReader {
   }
 
   // Words separated by blanks; one quoted string a line, unescaped into a single word.
-  static bool split(const std::string& s, Line& l) {
+  static bool split(std::string_view s, Line& l) {
     l.words.clear();
     l.quoted = -1;
     size_t i = 0;
@@ -358,7 +362,7 @@ class WorldReader {
       if (s[i] != '"') {
         size_t j = i;
         while (j < s.size() && s[j] != ' ' && s[j] != '\t' && s[j] != '"') ++j;
-        l.words.push_back(s.substr(i, j - i));
+        l.words.emplace_back(s.substr(i, j - i));
         i = j;
         continue;
       }
@@ -382,7 +386,7 @@ class WorldReader {
           case 'x':
             if (i + 2 > s.size() || !std::isxdigit((unsigned char)s[i]) || !std::isxdigit((unsigned char)s[i + 1]))
               return false;
-            w += char(std::strtol(s.substr(i, 2).c_str(), nullptr, 16));
+            w += char(std::strtol(std::string(s.substr(i, 2)).c_str(), nullptr, 16));
             i += 2;
             break;
           default: return false;
@@ -416,6 +420,7 @@ class WorldReader {
   // root is 1).
   bool readBody(BaseContainer& bc, int openLine, int depth, std::string& error) {
     Line l;
+    std::unordered_set<LONG> ids;  // a container's entries, so a long one is read in linear time
     for (;;) {
       if (!next(l, error)) {
         if (!error.empty()) return false;
@@ -428,31 +433,36 @@ class WorldReader {
         if (w.size() != 1) return fail(error, "unexpected text after \"end\"");
         return true;
       }
+      if (!knownKinds().count(kind)) {
+        // Another program's (or a later version's) entry: kept out of this run, not fatal.
+        skipped_.push_back(path_ + ":" + std::to_string(line_) + ": unknown entry type \"" + kind + "\" skipped");
+        continue;
+      }
       const bool wantsString = kind == "string";
       if (wantsString ? l.quoted != 2 : l.quoted >= 0)
         return fail(error, wantsString ? "expected a quoted string" : "unexpected quoted string");
       LONG id = 0;
       if (w.size() < 2 || !parseLong(w[1], id)) return fail(error, "missing or bad entry id");
-      if (bc.GetDataPointer(id)) return fail(error, "duplicate entry id " + w[1]);
+      if (!ids.insert(id).second) return fail(error, "duplicate entry id " + w[1]);
       if (kind == "nil") {
         if (w.size() != 2) return fail(error, "nil takes no value");
-        bc.SetData(id, GeData());
+        bc.InsData(id, GeData());
       } else if (kind == "long") {
         LONG v = 0;
         if (w.size() != 3 || !parseLong(w[2], v)) return fail(error, "bad integer value");
-        bc.SetData(id, GeData(v));
+        bc.InsData(id, GeData(v));
       } else if (kind == "real") {
         LReal v = 0;
         if (w.size() != 3 || !parseReal(w[2], v)) return fail(error, "bad real value");
-        bc.SetData(id, GeData(v));
+        bc.InsData(id, GeData(v));
       } else if (kind == "vector") {
         LVector v;
         if (w.size() != 5 || !parseReal(w[2], v.x) || !parseReal(w[3], v.y) || !parseReal(w[4], v.z))
           return fail(error, "bad vector value (expected three numbers)");
-        bc.SetData(id, GeData(v));
+        bc.InsData(id, GeData(v));
       } else if (kind == "string") {
         if (w.size() != 3) return fail(error, "bad string value");
-        bc.SetData(id, GeData(String(w[2])));
+        bc.InsData(id, GeData(String(w[2])));
       } else if (kind == "container") {
         LONG subId = 0;
         if (w.size() != 3 || !parseLong(w[2], subId))
@@ -460,15 +470,22 @@ class WorldReader {
         if (depth >= kMaxNesting) return fail(error, kTooDeep);
         BaseContainer sub(subId);
         if (!readBody(sub, line_, depth + 1, error)) return false;
-        bc.SetData(id, GeData(sub));
+        bc.InsData(id, GeData(sub));
       } else {
         return fail(error, "unknown entry type \"" + kind + "\"");
       }
     }
   }
 
+  static const std::set<std::string>& knownKinds() {
+    static const std::set<std::string> kinds = {"nil", "long", "real", "vector", "string", "container"};
+    return kinds;
+  }
+
   const std::string& path_;
-  std::istream& in_;
+  std::string_view text_;
+  size_t pos_ = 0;
+  std::vector<std::string>& skipped_;
   int line_ = 0;
 };
 
@@ -499,54 +516,26 @@ bool saveWorldContainer(const std::string& path, std::string& error) {
   }
   text << "end\n";
 
-  // A file of this process's own, so that programs saving together each replace the file whole,
-  // and on disk before it takes the file's place.
-  const std::string tmp = path + "." + std::to_string(getpid()) + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    error = tmp + ": cannot write: " + std::strerror(errno);
-    return false;
-  }
-  const std::string s = text.str();
-  int err = 0;
-  if (std::fwrite(s.data(), 1, s.size(), f) != s.size() || std::fflush(f) != 0 || fsync(fileno(f)) != 0)
-    err = errno ? errno : EIO;
-  if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
-  if (err) {
-    error = tmp + ": cannot write: " + std::strerror(err);
-    std::remove(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    error = path + ": cannot replace: " + std::strerror(errno);
-    std::remove(tmp.c_str());
+  // Programs saving together each replace the file whole.
+  std::string reason;
+  if (!writeFileAtomically(path, text.str(), reason)) {
+    error = path + ": cannot write: " + reason;
     return false;
   }
   return true;
 }
 
-WorldFile readWorldContainer(const std::string& path, std::string& error) {
+WorldFile readWorldContainer(const std::string& path, std::string& error, std::vector<std::string>* skipped) {
   error.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = path + ": cannot open: " + std::strerror(errno);
-    return WorldFile::Unreadable;
-  }
   // Read whole first, so that a failing read (a folder, an I/O error) is not taken for content.
   std::string text;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  const int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
-  std::fclose(f);
-  if (err) {
-    error = path + ": cannot read: " + std::strerror(err);
-    return WorldFile::Unreadable;
-  }
-  std::istringstream in(text);
+  if (!readRegularFile(path, text, error)) return WorldFile::Unreadable;
   BaseContainer bc;
-  WorldReader reader(path, in);
+  std::vector<std::string> unknown;
+  WorldReader reader(path, text, unknown);
   if (!reader.read(bc, error)) return WorldFile::Broken;
   SetWorldContainer(bc);
+  if (skipped) *skipped = std::move(unknown);
   return WorldFile::Loaded;
 }
 

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
+#include "files.h"
+
 namespace host {
 
 namespace {
@@ -420,44 +424,36 @@ bool readPngStream(FILE* file, PngImage& image, PngStatus& status) {
 
 }  // namespace
 
-bool writePng(const std::string& path, const Canvas& canvas, std::string& error) {
+bool writePng(std::FILE* file, const Canvas& canvas, std::string& reason) {
   if (canvas.data().empty()) {
-    error = path + ": the canvas has no pixels";
-    return false;
-  }
-  const std::string tmp = path + ".tmp";
-  FILE* file = std::fopen(tmp.c_str(), "wb");
-  if (!file) {
-    error = path + ": cannot create " + tmp + ": " + std::strerror(errno);
+    reason = "the canvas has no pixels";
     return false;
   }
   PngStatus status{};
-  bool ok = writePngStream(file, canvas.width(), canvas.height(), canvas.bitsPerPixel() / 8,
-                           canvas.data().data(), status);
-  if (ok && (std::fflush(file) != 0 || std::ferror(file))) {
-    std::snprintf(status.message, sizeof status.message, "write failed: %s", std::strerror(errno));
-    ok = false;
-  }
-  if (std::fclose(file) != 0 && ok) {
-    std::snprintf(status.message, sizeof status.message, "write failed: %s", std::strerror(errno));
-    ok = false;
-  }
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::snprintf(status.message, sizeof status.message, "cannot replace the file: %s",
-                  std::strerror(errno));
-    ok = false;
-  }
-  if (!ok) {
-    std::remove(tmp.c_str());
-    error = path + ": " + status.message;
-  }
-  return ok;
+  if (writePngStream(file, canvas.width(), canvas.height(), canvas.bitsPerPixel() / 8, canvas.data().data(), status))
+    return true;
+  // A failing write of the file itself shows in ferror and errno; the caller names it.
+  if (!std::ferror(file)) reason = status.message;
+  return false;
+}
+
+bool writePng(const std::string& path, const Canvas& canvas, std::string& error) {
+  std::string reason;
+  if (canvas.data().empty()) reason = "the canvas has no pixels";
+  else if (writeFileAtomically(path, [&](std::FILE* f, std::string& why) { return writePng(f, canvas, why); }, reason))
+    return true;
+  error = path + ": " + reason;
+  return false;
 }
 
 bool readPng(const std::string& path, Canvas& canvas, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  const int fd = openRegularFile(path, error);
+  FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
   if (!file) {
-    error = path + ": cannot open: " + std::strerror(errno);
+    if (fd >= 0) {
+      error = path + ": cannot open: " + std::strerror(errno);
+      close(fd);
+    }
     return false;
   }
   unsigned char sig[8];

@@ -1,12 +1,15 @@
 // Reader for a plug-in's res/ folder and its TIFF icons.
 #include "host_resource.h"
 
+#include <unistd.h>
+
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,8 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+
+#include "files.h"
 
 namespace host {
 
@@ -35,13 +40,8 @@ struct Failure {
 }
 
 std::string readFile(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) failFile(path, std::string("cannot read file (") + std::strerror(errno) + ")");
-  std::string data;
-  char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
-  if (std::ferror(f.get())) failFile(path, std::string("cannot read file (") + std::strerror(errno) + ")");
+  std::string data, error;
+  if (!readRegularFile(path, data, error)) throw Failure{error};
   return data;
 }
 
@@ -246,6 +246,15 @@ class Lexer {
   int last_ = 1;
 };
 
+// Groups nest at most this deep (the DIALOG or CONTAINER counted), so that reading them
+// recurses safely; real layouts use a handful of levels.
+const int kMaxNesting = 64;
+
+void checkNesting(Lexer& lx, const Token& at, int depth) {
+  if (depth >= kMaxNesting)
+    lx.fail(at.line, "groups nested too deeply (at most " + std::to_string(kMaxNesting) + " levels)");
+}
+
 int toInt(Lexer& lx, const Token& t) {
   const std::string& s = t.text;
   if (s.find_first_of(".eE") != std::string::npos) lx.fail(t.line, "expected a whole number, got " + s);
@@ -440,6 +449,7 @@ class DescParser {
     } else if (p.kind != "GROUP" && p.kind != "SEPARATOR") {
       lx_.fail(kind.line, "expected an ID after " + kind.text);
     }
+    if (kind.text == "GROUP") checkNesting(lx_, kind, depth + 1);
     int open = lx_.expect('{', title);
     int index = static_cast<int>(d_.params.size());
     d_.params.push_back(std::move(p));
@@ -487,6 +497,34 @@ class DescParser {
   Description& d_;
   std::map<int, int> idLines_;
 };
+
+// Ranges and defaults that no value can meet: reported, not refused, as the host would start.
+void checkRanges(const Description& d, std::vector<std::string>& warnings) {
+  auto number = [](const std::vector<std::string>& v, double& x) {
+    if (v.size() != 1) return false;
+    char* end = nullptr;
+    x = std::strtod(v[0].c_str(), &end);
+    return end != v[0].c_str() && *end == 0;
+  };
+  for (const DescParam& p : d.params) {
+    if (p.kind != "BOOL" && p.kind != "LONG" && p.kind != "REAL") continue;
+    auto warn = [&](const std::string& reason) {
+      warnings.push_back(d.path + ":" + std::to_string(p.line) + ": " + p.kind + " " +
+                         (p.symbol.empty() ? std::to_string(p.id) : p.symbol) + ": " + reason);
+    };
+    double lo = 0, hi = 0, x = 0;
+    for (const char* key : {"MIN", "MAX", "STEP", "DEFAULT"}) {
+      auto it = p.props.find(key);
+      if (it == p.props.end()) continue;
+      if (!number(it->second, x)) warn(std::string(key) + " is not a number");
+      else if (!std::isfinite(x)) warn(std::string(key) + " " + it->second[0] + " is not a finite number");
+    }
+    auto lowest = p.props.find("MIN"), highest = p.props.find("MAX");
+    if (lowest != p.props.end() && highest != p.props.end() && number(lowest->second, lo) &&
+        number(highest->second, hi) && lo > hi)
+      warn("MIN " + lowest->second[0] + " is above MAX " + highest->second[0]);
+  }
+}
 
 DescParam* findParam(Description& d, int id) { return const_cast<DescParam*>(d.find(id)); }
 
@@ -548,7 +586,7 @@ class DialogParser {
     root.kind = "DIALOG";
     root.line = kw.line;
     int open = lx_.expect('{', "DIALOG " + identify(root));
-    body(root, open, true);
+    body(root, open, true, 1);
     lx_.expectEnd("the dialog");
   }
 
@@ -586,7 +624,7 @@ class DialogParser {
     return lx_.next();
   }
 
-  void body(DialogItem& item, int open, bool container) {
+  void body(DialogItem& item, int open, bool container, int depth) {
     while (!lx_.closes(open)) {
       if (!lx_.isIdent()) lx_.fail(lx_.peek().line, "expected a gadget or property, got " + describe(lx_.peek()));
       Token key = lx_.next();
@@ -595,8 +633,9 @@ class DialogParser {
         DialogItem child;
         child.kind = key.text;
         child.line = key.line;
+        if (child.kind == "GROUP") checkNesting(lx_, key, depth);
         int inner = lx_.expect('{', identify(child));
-        body(child, inner, child.kind == "GROUP");
+        body(child, inner, child.kind == "GROUP", depth + 1);
         item.children.push_back(std::move(child));
       } else if (key.text == "NAME") {
         if (item.props.count("NAME")) lx_.fail(key.line, "duplicate property NAME");
@@ -675,6 +714,7 @@ void loadAll(const std::string& res, PluginResources& r) {
     Lexer lx(resPath, readFile(resPath), false);
     DescParser(lx, d).parse();
     parseDescriptionStrings(strings, d);
+    checkRanges(d, r.warnings);
     r.descriptions[name] = std::move(d);
   }
 
@@ -781,28 +821,32 @@ bool loadImageRGBA(const std::string& path, int& width, int& height, std::vector
     error = path + ": file not found";
     return false;
   }
+  const int fd = openRegularFile(path, error);
+  if (fd < 0) return false;
   std::string msg;
 #if TIFFLIB_VERSION >= 20221213
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(opts, &tiffError, &msg);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, &tiffWarning, nullptr);
-  TIFF* tif = TIFFOpenExt(path.c_str(), "r", opts);
+  TIFF* tif = TIFFFdOpenExt(fd, path.c_str(), "r", opts);
   TIFFOpenOptionsFree(opts);
 #else
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  TIFF* tif = TIFFFdOpen(fd, path.c_str(), "r");
 #endif
   auto withReason = [&](const std::string& what) { return path + ": " + what + (msg.empty() ? "" : " (" + msg + ")"); };
   if (!tif) {
+    close(fd);  // TIFFClose would own it; a failed open leaves it to us
     error = withReason("not a readable TIFF image");
     return false;
   }
   uint32_t w = 0, h = 0;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  const uint32_t kMaxSide = 16384;  // far beyond any icon; keeps the raster allocation sane
-  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) {
+  // Checked before any pixel is decoded: the header alone decides what the raster costs.
+  if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) {
     TIFFClose(tif);
-    error = path + ": unsupported image size " + std::to_string(w) + "x" + std::to_string(h);
+    error = path + ": image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels refused (at most " +
+            std::to_string(kMaxImageSide) + "x" + std::to_string(kMaxImageSide) + ")";
     return false;
   }
   std::vector<uint32_t> raster(static_cast<size_t>(w) * h);

@@ -1,9 +1,5 @@
 #include "mesh_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -15,6 +11,8 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "files.h"
 
 namespace host {
 namespace {
@@ -432,38 +430,6 @@ void buildMesh(Reader& r, MeshData& mesh) {
   for (MeshSelection& s : own) mesh.selections.push_back(std::move(s));
 }
 
-// The whole of a regular file; special files (a FIFO, /dev/zero) are refused before reading.
-bool readText(const std::string& path, std::string& text, std::string& reason) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    reason = errno == ENOENT ? "cannot open file" : std::string("cannot open file (") + std::strerror(errno) + ")";
-    return false;
-  }
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0;
-  if (ok && !S_ISREG(st.st_mode)) {
-    reason = S_ISDIR(st.st_mode) ? "cannot open file (it is a folder)" : "cannot open file (not a regular file)";
-    ok = false;
-  } else if (ok) {
-    text.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (ok && done < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        reason = n < 0 ? std::string("cannot read file (") + std::strerror(errno) + ")" : "the file shrank while it was read";
-        ok = false;
-      } else {
-        done += size_t(n);
-      }
-    }
-  } else {
-    reason = std::string("cannot open file (") + std::strerror(errno) + ")";
-  }
-  ::close(fd);
-  return ok;
-}
-
 // ---- Writing ----------------------------------------------------------------------------------
 
 // The file being made, grown only when a line might not fit; no byte is cleared beforehand.
@@ -645,26 +611,12 @@ size_t expectedSize(const MeshData& mesh) {
          corners * 2 * kIndexRoom;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool readObj(const std::string& path, MeshData& out, std::string& error) {
   try {
     std::string text, reason;
-    if (!readText(path, text, reason)) {
-      error = path + ": " + reason;
-      return false;
-    }
+    if (!readRegularFile(path, text, error)) return false;
     std::string_view body(text);
     if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // UTF-8 byte order mark
 
@@ -702,33 +654,28 @@ bool writeObj(std::ostream& file, const MeshData& mesh, std::string& error) {
   return true;
 }
 
+bool writeObj(std::FILE* file, const MeshData& mesh, std::string& error) {
+  Buffer out(expectedSize(mesh));
+  if (!formatObj(mesh, out, error)) return false;
+  return std::fwrite(out.data(), 1, out.size(), file) == out.size();
+}
+
 bool writeObj(const std::string& path, const MeshData& mesh, std::string& error) {
-  auto fail = [&](const std::string& reason) {
-    error = path + ": " + reason;
-    return false;
-  };
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return fail("cannot write file (it is a folder)");
-  std::unique_ptr<Buffer> out;
+  std::string reason;
   try {
-    out = std::make_unique<Buffer>(expectedSize(mesh));
-    std::string reason;
-    if (!formatObj(mesh, *out, reason)) return fail(reason);
+    // Formatted first, so a mesh the file can't hold touches no file at all.
+    Buffer out(expectedSize(mesh));
+    if (!formatObj(mesh, out, reason)) {
+      error = path + ": " + reason;
+      return false;
+    }
+    auto write = [&](std::FILE* f, std::string&) { return std::fwrite(out.data(), 1, out.size(), f) == out.size(); };
+    if (writeFileAtomically(path, write, reason)) return true;
   } catch (const std::exception& e) {
-    return fail(e.what());
+    reason = e.what();
   }
-  const std::string tmp = path + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(std::string("cannot write file (") + std::strerror(errno) + ")");
-  bool ok = writeAll(fd, out->data(), out->size());
-  int saved = errno;
-  if (::close(fd) != 0 && ok) ok = false, saved = errno;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false, saved = errno;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return fail(std::string("cannot write file (") + std::strerror(saved) + ")");
-  }
-  return true;
+  error = path + ": cannot write file (" + reason + ")";
+  return false;
 }
 
 }  // namespace host

@@ -2,8 +2,13 @@
 #include "host_prefs.h"
 
 #include <cstdlib>
+#include <cerrno>
 #include <filesystem>
+#include <vector>
 
+#include <unistd.h>
+
+#include "files.h"
 #include "host.h"
 
 namespace fs = std::filesystem;
@@ -12,12 +17,37 @@ namespace host {
 namespace {
 
 // What the file holds as far as this run knows; when `replace` is set the file is written at
-// exit even if nothing changed (its content was broken).
+// exit even if nothing changed (its content was broken). When `backUp` is set the file holds
+// more than this run understood, so it is kept beside before anything replaces it.
 BaseContainer kept;
 bool replace = false;
+bool backUp = false;
+
+// Keeps the file as PATH.bak, or the first free PATH.bak.N: a hard link where the file system
+// has them (the rename that replaces the file leaves the link with the old content), else a copy.
+bool keepBackup(const std::string& path, std::string& backup, std::string& error) {
+  std::string target, reason;
+  if (!resolveWriteTarget(path, target, reason)) {
+    error = path + ": cannot keep a backup: " + reason;
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(target, ec)) return true;  // nothing there to lose
+  for (int n = 0; n < 1000; ++n) {
+    backup = target + ".bak" + (n ? "." + std::to_string(n) : "");
+    if (link(target.c_str(), backup.c_str()) == 0) return true;
+    if (errno == EEXIST) continue;
+    fs::copy_file(target, backup, fs::copy_options::none, ec);
+    if (!ec) return true;
+    if (ec == std::errc::file_exists) continue;
+    error = backup + ": cannot keep a backup: " + ec.message();
+    return false;
+  }
+  error = target + ": cannot keep a backup: too many backups beside it";
+  return false;
+}
 
 }  // namespace
-
 std::string preferencesPath() {
   if (const char* own = std::getenv("TESSARY_PREFS")) return own;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -31,6 +61,7 @@ bool loadPreferences() {
   resetWorldContainer();
   kept = BaseContainer();
   replace = false;
+  backUp = false;
   const std::string path = preferencesPath();
   if (path.empty()) return true;
   std::error_code ec;
@@ -41,8 +72,13 @@ bool loadPreferences() {
   }
   if (!present) return true;
   std::string error;
-  switch (readWorldContainer(path, error)) {
-    case WorldFile::Loaded: kept = GetWorldContainer(); return true;
+  std::vector<std::string> skipped;
+  switch (readWorldContainer(path, error, &skipped)) {
+    case WorldFile::Loaded:
+      kept = GetWorldContainer();
+      for (const std::string& s : skipped) diagnose("preferences: " + s);
+      backUp = !skipped.empty();
+      return true;
     case WorldFile::Unreadable:
       // What the file holds is unknown, not wrong: it is only written over when this run changes
       // the preferences.
@@ -50,8 +86,9 @@ bool loadPreferences() {
       return false;
     case WorldFile::Broken: break;
   }
-  // A broken file must not stop the host: the defaults replace it at exit.
+  // A broken file must not stop the host: the defaults replace it at exit, a backup keeps it.
   replace = true;
+  backUp = true;
   diagnose("preferences: " + error + "; using the defaults");
   return false;
 }
@@ -59,17 +96,26 @@ bool loadPreferences() {
 bool savePreferences() {
   const std::string path = preferencesPath();
   const BaseContainer now = GetWorldContainer();
-  if (path.empty() || (!replace && now == kept)) return true;
+  const bool changed = !(now == kept);
+  if (path.empty() || (!replace && !changed)) return true;
   std::error_code ec;
   const fs::path folder = fs::path(path).parent_path();
   if (!folder.empty()) fs::create_directories(folder, ec);
-  std::string error;
+  std::string error, backup;
+  if (backUp) {
+    if (!keepBackup(path, backup, error)) {
+      diagnose("preferences: " + error + "; not replaced");
+      return !changed;
+    }
+    if (!backup.empty()) diagnose("preferences: " + path + ": its old content is kept in " + backup);
+  }
   if (!saveWorldContainer(path, error)) {
     diagnose("preferences: " + error);
-    return false;
+    return !changed;
   }
   kept = now;
   replace = false;
+  backUp = false;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "host.h"
+#include "host_resource.h"
 
 namespace host {
 namespace {
@@ -85,8 +86,17 @@ using host::RegisteredPlugin;
 
 namespace {
 
+// The file a registration's texts come from, for messages.
+std::string stringsFile() {
+  const host::PluginResources* res = host::startedResources();
+  return res ? res->folder + "/strings_us/c4d_strings.str" : "the plug-in's string table";
+}
+
 // A new registration of the common fields; the caller adds what its kind needs.
 RegisteredPlugin entry(PluginKind kind, LONG id, const String& name, LONG info, const String& help) {
+  if (name.str().empty())
+    host::diagnose(stringsFile() + ": no name for the " + std::string(host::kindName(kind)) + " plug-in " +
+                   std::to_string(id) + " (empty string); it is registered without one");
   RegisteredPlugin p;
   p.kind = kind;
   p.id = id;
@@ -126,6 +136,10 @@ Bool RegisterTagPlugin(LONG id, const String& name, LONG info, DataAllocator* g,
   RegisteredPlugin p = entry(PluginKind::Tag, id, name, info, String());
   p.allocator = g;
   p.description = description.str();
+  const host::PluginResources* res = host::startedResources();
+  if (res && !p.description.empty() && !res->findDescription(p.description))
+    host::diagnose(res->folder + "/description/" + p.description + ".res: not found; the tag plug-in " +
+                   std::to_string(id) + " is registered without its description");
   p.diskLevel = disklevel;
   add(std::move(p), icon);
   return true;

@@ -3,6 +3,12 @@
 #include "host_alloc.h"
 #include "host_resource.h"
 
+namespace {
+const host::PluginResources* started = nullptr;
+}  // namespace
+
+const host::PluginResources* host::startedResources() { return started; }
+
 Bool GeResource::Init(const String& pluginFolder) {
   Free();
   if (!pluginFolder.Content()) {
@@ -17,12 +23,15 @@ Bool GeResource::Init(const String& pluginFolder) {
     delete loaded;
     return false;
   }
+  for (const std::string& w : loaded->warnings) host::diagnose(w);
   data_ = loaded;
   folder_ = pluginFolder;
+  started = loaded;
   return true;
 }
 
 void GeResource::Free() {
+  if (started == data_) started = nullptr;
   delete data_;
   data_ = nullptr;
   folder_ = String();
@@ -38,7 +47,11 @@ BaseBitmap* LoadBitmapFile(const String& path) {
   int w = 0, h = 0;
   std::vector<unsigned char> rgba;
   std::string error;
-  if (!host::loadImageRGBA(path.str(), w, h, rgba, error)) return nullptr;
+  if (!host::loadImageRGBA(path.str(), w, h, rgba, error)) {
+    // Bitmaps are the plug-ins' icons: one that can't be had is left out, and said so.
+    host::diagnose("icon " + error + "; left out");
+    return nullptr;
+  }
   BaseBitmap* bmp = BaseBitmap::Alloc();
   if (!bmp || !bmp->Init(w, h, 32)) {
     BaseBitmap::Free(bmp);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "c4d.h"
+#include "file_size_limit.h"
 #include "host.h"
 #include "host_prefs.h"
 #include "temp_folder.h"
@@ -281,7 +282,6 @@ TEST_F(WorldContainer, BrokenFilesAreRefusedWithTheLine) {
       {head + "string 1 \"bad \\q escape\"\nend\n", 3, "quoted string"},
       {head + "string 1 bare\nend\n", 3, "quoted string"},
       {head + "long 1 \"2\"\nend\n", 3, "quoted string"},
-      {head + "float 1 2\nend\n", 3, "unknown entry type"},
       {head + "long 1 2\nlong 1 3\nend\n", 4, "duplicate"},
       {head + "end extra\n", 3, "after \"end\""},
       {head + "end\nlong 1 2\n", 4, "after the root"},
@@ -328,12 +328,15 @@ TEST_F(WorldContainer, FailedSaveKeepsTheOldFile) {
   const std::string path = file("keep.prefs");
   std::string error;
   ASSERT_TRUE(host::saveWorldContainer(path, error)) << error;
-  // A folder in the way of this process's temporary file makes the next save fail before the
-  // rename.
-  std::filesystem::create_directory(path + "." + std::to_string(getpid()) + ".tmp");
+  // A disk that fills up makes the next save fail before the rename.
   bc.SetLong(1, 2);
   SetWorldContainer(bc);
-  EXPECT_FALSE(host::saveWorldContainer(path, error));
+  {
+    const FileSizeLimit full(8);
+    EXPECT_FALSE(host::saveWorldContainer(path, error));
+  }
+  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+  EXPECT_EQ(fileNames(std::filesystem::path(path).parent_path()), std::vector<std::string>{"keep.prefs"});
   host::resetWorldContainer();
   ASSERT_TRUE(host::loadWorldContainer(path, error)) << error;
   EXPECT_EQ(GetWorldContainer().GetLong(1), 1);
@@ -378,8 +381,8 @@ TEST_F(WorldContainer, ReadingTellsUnreadableFromBroken) {
     std::string reason;
   } cases[] = {
       {write("ok.prefs", "tessary-world 1\ncontainer 0\nlong 1 5\nend\n"), host::WorldFile::Loaded, ""},
-      {file("missing.prefs"), host::WorldFile::Unreadable, ": cannot open: "},
-      {file("folder.prefs"), host::WorldFile::Unreadable, ": cannot read: "},
+      {file("missing.prefs"), host::WorldFile::Unreadable, ": cannot open file ("},
+      {file("folder.prefs"), host::WorldFile::Unreadable, ": cannot read file ("},
       {write("broken.prefs", "tessary-world 1\n"), host::WorldFile::Broken, ":1: missing root container"},
   };
   BaseContainer marker;

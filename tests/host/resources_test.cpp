@@ -313,9 +313,9 @@ TEST_F(TempResources, MissingPiecesFailNamingTheFile) {
   };
   const Case cases[] = {
       {"res", "res", "resource folder not found"},
-      {"res/c4d_symbols.h", "res/c4d_symbols.h", "cannot read file"},
-      {"res/strings_us", "res/strings_us/c4d_strings.str", "cannot read file"},
-      {"res/strings_us/c4d_strings.str", "res/strings_us/c4d_strings.str", "cannot read file"},
+      {"res/c4d_symbols.h", "res/c4d_symbols.h", "cannot open file"},
+      {"res/strings_us", "res/strings_us/c4d_strings.str", "cannot open file"},
+      {"res/strings_us/c4d_strings.str", "res/strings_us/c4d_strings.str", "cannot open file"},
       {"res/description/Tsmall.h", "res/description/Tsmall.res", "missing its header"},
       {"res/strings_us/description/Tsmall.str", "res/description/Tsmall.res", "missing its strings"},
   };

@@ -140,7 +140,8 @@ TEST_F(Preferences, AnUnreadableFileIsReportedAndLeftAlone) {
   };
   std::vector<Case> cases = {
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "cannot read", false},
-      {"a symbolic link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, "cannot check", true},
+      // A link is written through, to its target: a loop of links has none.
+      {"a symbolic link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, "cannot check", false},
   };
   // Root reads whatever the permissions say.
   if (geteuid() != 0)

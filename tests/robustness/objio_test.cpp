@@ -100,11 +100,16 @@ TEST_F(ObjRobustness, HugeMalformedNumberIsCutInTheMessage) {
 TEST_F(ObjRobustness, OnlyRegularFilesAreRead) {
   const std::string fifo = (temp_.path() / "pipe.obj").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {std::string("/dev/zero"), fifo, temp_.path().string()}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/dev/zero", "it is a character device, not a regular file"},
+      {fifo, "it is a FIFO, not a regular file"},
+      {temp_.path().string(), "it is a folder, not a file"},
+  };
+  for (const auto& [path, reason] : cases) {
     MeshData m;
     std::string error;
-    EXPECT_FALSE(read(path, m, error)) << path;  // returns at once: no wait for a writer, no endless read
-    EXPECT_EQ(error.rfind(path + ": cannot open file (", 0), 0u) << error;
+    EXPECT_FALSE(read(path, m, error)) << path;  // at once: no wait for a writer, no endless read
+    EXPECT_EQ(error, path + ": cannot read file (" + reason + ")");
   }
 }
 
@@ -155,8 +160,17 @@ TEST_F(ObjRobustness, FullDiskAndFolderTargetsGiveTheReason) {
 
   const std::string folder = temp_.path().string();
   EXPECT_FALSE(host::writeObj(folder, triangle(), error));
-  EXPECT_EQ(error, folder + ": cannot write file (it is a folder)");
+  EXPECT_EQ(error, folder + ": cannot write file (it is a folder, not a file)");
   EXPECT_TRUE(fs::is_empty(temp_.path()));
+}
+
+TEST_F(ObjRobustness, ScriptSaveOntoAFolderSaysSo) {
+  file("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "tri.obj");
+  const std::string script = temp_.write("dot.script", "load tri.obj\nsave tri .\n");
+  ProgramResult r = runHostProgram({"-o", temp_.path().string(), script}, temp_.path());
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.err.find(script + ":2: cannot write "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("folder"), std::string::npos) << r.err;
 }
 
 // The whole way through the host: a point moved out of range is refused at the save.

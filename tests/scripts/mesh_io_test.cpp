@@ -357,7 +357,7 @@ TEST_F(MeshIo, MissingFileErrors) {
   std::string error;
   const std::string p = path("nothing.obj");
   EXPECT_FALSE(host::readObj(p, m, error));
-  EXPECT_EQ(error, p + ": cannot open file");
+  EXPECT_EQ(error, p + ": cannot open file (No such file or directory)");
 }
 
 TEST_F(MeshIo, FailedWritesLeaveNoFile) {
