@@ -33,7 +33,7 @@ constexpr size_t kQuoteLimit = 40;
 
 struct Face {
   size_t line;
-  uint32_t firstCorner;  // into Reader::corners
+  size_t firstCorner;  // into Reader::corners
   int corners;
   int groupSet;  // into Reader::groupSets; 0 = no group
   int object;    // name id of the current 'o', -1 = none
@@ -61,11 +61,17 @@ bool isTiny(const char* s, const char* end) {
   if (s < end && *s == '-') ++s;
   long long intDigits = 0, zerosAfterPoint = 0, exponent = 0;
   bool significant = false;
-  for (; s < end && isDigit(*s); ++s)
-    if (significant || *s != '0') significant = true, ++intDigits;
-  if (s < end && *s == '.')
-    for (++s; s < end && isDigit(*s); ++s)
-      if (!significant) (*s == '0' ? ++zerosAfterPoint : (significant = true, 0));
+  for (; s < end && isDigit(*s); ++s) {
+    significant |= *s != '0';
+    intDigits += significant;
+  }
+  if (s < end && *s == '.') {
+    for (++s; s < end && isDigit(*s) && !significant; ++s) {
+      significant = *s != '0';
+      zerosAfterPoint += !significant;
+    }
+    while (s < end && isDigit(*s)) ++s;
+  }
   if (s < end && (*s == 'e' || *s == 'E')) {
     ++s;
     bool negative = s < end && *s == '-';
@@ -116,13 +122,14 @@ bool readIndex(const char*& p, const char* end, size_t count, int& out) {
 class Reader {
  public:
   explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
-    // Upper bounds from the shortest statements ("v 0 0 0", "vt 0", "1 " per corner), so the
-    // arrays never move; pages nobody writes cost nothing.
-    points.reserve(text.size() / 8);
-    texcoords.reserve(text.size() / 5);
-    corners.reserve(text.size() / 2);
-    faces.reserve(text.size() / 8);
-    groupSetIds.emplace(std::vector<int>{}, 0);
+    // Reserved from the file's size at what usual statements take (a point or texture line of
+    // 32 bytes or more, a corner of 8), so the arrays rarely move; a denser file grows them as
+    // usual, and pages no statement fills cost nothing.
+    points.reserve(text.size() / 32);
+    texcoords.reserve(text.size() / 32);
+    corners.reserve(text.size() / 8);
+    faces.reserve(text.size() / 32);
+    groupSetIds_.emplace(std::vector<int>{}, 0);
   }
 
   void run() {
@@ -266,7 +273,7 @@ class Reader {
                     "; at least 3 are needed");
       return fail("malformed face corner " + quoted(badFirst, badLast));
     }
-    faces.push_back({lineNo, uint32_t(first), count, groupSet_, object_, material_});
+    faces.push_back({lineNo, first, count, groupSet_, object_, material_});
     return true;
   }
 
@@ -287,7 +294,7 @@ class Reader {
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    auto [it, added] = groupSetIds.emplace(ids, int(groupSets.size()));
+    auto [it, added] = groupSetIds_.emplace(ids, int(groupSets.size()));
     if (added) groupSets.push_back(std::move(ids));
     groupSet_ = it->second;
     return true;
@@ -320,7 +327,7 @@ class Reader {
   const char* end_;
   int groupSet_ = 0, object_ = -1, material_ = -1;
   std::unordered_map<std::string, int> nameIds_;
-  std::map<std::vector<int>, int> groupSetIds;
+  std::map<std::vector<int>, int> groupSetIds_;
   std::unordered_set<int> objectIds_;
   std::unordered_map<std::string, int> materialIds_;
 };
