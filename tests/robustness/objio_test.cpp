@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "case_names.h"
@@ -149,6 +153,33 @@ TEST_F(ObjRobustness, SaveRefusesValuesAFileCannotHoldAndWritesNothing) {
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     EXPECT_TRUE(stream.str().empty());
   }
+}
+
+// What the host holds comes back exactly, bit for bit, at both levels: every float (what level
+// 11.5 holds) and the doubles around them, from the largest to the smallest subnormal.
+TEST_F(ObjRobustness, SavedValuesReloadExactly) {
+  std::vector<double> values = {0.1, 1.0 / 3.0, FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN, -0.0, 7.038531e-26f};
+  if (!kSinglePrecision) values.insert(values.end(), {DBL_MAX, -DBL_MIN, DBL_TRUE_MIN, 1e300 / 3});
+  std::mt19937 rng(7);
+  while (values.size() < 30000) {
+    const uint32_t b = rng();
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    if (std::isfinite(f)) values.push_back(rng() % 2 ? double(f) : std::nextafter(double(f), 0.0));
+  }
+  MeshData m;
+  m.name = "values";
+  for (size_t i = 0; i + 2 < values.size(); i += 3) m.points.push_back({values[i], values[i + 1], values[i + 2]});
+  m.polygons = {{0, 1, 2, 2}};
+  const std::string path = (temp_.path() / "values.obj").string();
+  std::string error;
+  ASSERT_TRUE(host::writeObj(path, m, error)) << error;
+  MeshData back;
+  ASSERT_TRUE(read(path, back, error)) << error;
+  ASSERT_EQ(back.points.size(), m.points.size());
+  for (size_t i = 0; i < m.points.size(); ++i)
+    for (size_t k = 0; k < 3; ++k)
+      EXPECT_EQ(std::memcmp(&back.points[i][k], &m.points[i][k], sizeof(double)), 0) << m.points[i][k];
 }
 
 TEST_F(ObjRobustness, FullDiskAndFolderTargetsGiveTheReason) {
