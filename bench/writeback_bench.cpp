@@ -3,12 +3,9 @@
 // points and UVW entries measured in the same iterations.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <vector>
 
-#include "host.h"
-#include "uvw.h"
+#include "uvw_grid_fixture.h"
 
 namespace {
 
@@ -16,50 +13,9 @@ constexpr LONG kSide = 1000;  // kSide x kSide quads
 constexpr LONG kQuads = kSide * kSide;
 constexpr double kCorners = 4.0 * kQuads;
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-// A grid of quads with a UVW tag, its UVW object built by the menu command, in a document of
-// its own; the plug-in's tag and command are registered for the benchmark's life.
-class Fixture {
+class Fixture : public UVWGrid {
  public:
-  Fixture() {
-#ifdef API_R12
-    BaseBitmap* icon = nullptr;
-#else
-    String icon;
-#endif
-    if (!RegisterTagPlugin(ID_UVWOBJTAG, "UVW Object Tag", TAG_EXPRESSION | TAG_VISIBLE | PLUGINFLAG_HIDE,
-                           UVWObjTag::Alloc, "TuvwObj", icon, 0) ||
-        !RegisterCommandPlugin(ID_UVWOBJMENU, "UVW Object", 0, icon, "", new (std::nothrow) UVWObjMenu))
-      std::abort();
-    doc = BaseDocument::Alloc();
-    const LONG side = kSide + 1;
-    PolygonObject* grid = PolygonObject::Alloc(side * side, kQuads);
-    Vector* p = grid->GetPointW();
-    for (LONG j = 0; j < side; ++j)
-      for (LONG i = 0; i < side; ++i) p[j * side + i] = Vector(Real(i), Real(j), 0);
-    CPolygon* q = grid->GetPolygonW();
-    for (LONG j = 0; j < kSide; ++j)
-      for (LONG i = 0; i < kSide; ++i) {
-        const LONG a = j * side + i;
-        q[j * kSide + i] = CPolygon(a, a + 1, a + side + 1, a + side);
-      }
-    UVWTag* tag = UVWTag::Alloc(kQuads);
-    UVWObjMenu::initUVW(tag, grid);
-    grid->InsertTag(tag);
-    doc->InsertObject(grid, nullptr, nullptr);
-    doc->SetActiveObject(grid);
-    if (!host::runCommand(ID_UVWOBJMENU, doc).result) std::abort();
-    source = tag;
-    uvw = static_cast<PolygonObject*>(doc->GetActiveObject());
-    if (uvw->GetPointCount() != LONG(kCorners)) std::abort();
-  }
-  ~Fixture() {
-    BaseDocument::Free(doc);
-    host::unregisterAll();
-  }
+  Fixture() : UVWGrid(kSide) {}
 
   // The floor: every point against its corner of the source tag, in order, nothing written.
   long readAndCompare() const {
@@ -70,10 +26,6 @@ class Fixture {
       differ += (p[0] != e->a) + (p[1] != e->b) + (p[2] != e->c) + (p[3] != e->d);
     return differ;
   }
-
-  BaseDocument* doc = nullptr;
-  UVWTag* source = nullptr;
-  PolygonObject* uvw = nullptr;
 };
 
 Fixture& fixture() {
@@ -91,15 +43,7 @@ void report(benchmark::State& state, double writeBack, double read) {
 // One plain read-and-compare of the data, then one evaluation; only the evaluation is the
 // iteration's time, the read is kept for the ratio.
 void timeOneEvaluation(Fixture& f, benchmark::State& state, double& writeBack, double& read) {
-  const Clock::time_point t0 = Clock::now();
-  long differ = f.readAndCompare();
-  benchmark::DoNotOptimize(differ);
-  const Clock::time_point t1 = Clock::now();
-  host::evaluate(f.doc);
-  const Clock::time_point t2 = Clock::now();
-  read += seconds(t0, t1);
-  writeBack += seconds(t1, t2);
-  state.SetIterationTime(seconds(t1, t2));
+  timePassThenEvaluation(f.doc, state, [&f] { return f.readAndCompare(); }, writeBack, read);
 }
 
 void BM_EvaluateAfterNoChange(benchmark::State& state) {

@@ -1,6 +1,8 @@
 // Declarations shared by the UV map tool and the UVW object tag and command.
 #pragma once
 
+#include <functional>
+
 #include "c4d.h"
 
 // Plug-in IDs.
@@ -56,6 +58,22 @@ enum {
 enum { PROJECTION_FLAT = 0, PROJECTION_CUBIC = 1, PROJECTION_SPHERICAL = 2, PROJECTION_CYLINDRICAL = 3 };
 enum { REGION_WHOLE = 0, REGION_TILE = 1, REGION_RECT = 2 };
 
+// What lies under the mouse in a view (the tool's hover): nothing, a gizmo handle (axis + 3 x
+// kind; axis 0 X, 1 Y, 2 Z) or an item of the viewport menu (family + index).
+enum {
+  HANDLE_NONE = -1,
+  HANDLE_MOVE = 0,
+  HANDLE_SCALE = 3,
+  HANDLE_ROTATE = 6,
+  MENU_PROJECTION = 100,
+  MENU_AXIS = 200,
+  MENU_LAYOUT = 300,
+  MENU_REALTIME = 400,
+  MENU_APPLY = 401
+};
+// Redraw flags of the tool's and the panel's redraws: the active view only.
+const LONG kRedrawActiveView = DRAWFLAGS_ONLY_ACTIVE_VIEW | DRAWFLAGS_NO_ANIMATION | DRAWFLAGS_NO_THREAD;
+
 class UVMapTool : public ToolData {
  public:
   UVMapTool() = default;
@@ -64,6 +82,10 @@ class UVMapTool : public ToolData {
   Bool InitTool(BaseDocument* doc, BaseContainer& data, BaseThread* bt) override;
   LONG GetState(BaseDocument* doc) override;
   SubDialog* AllocSubDialog(BaseContainer* bc) override;
+  Bool GetCursorInfo(BaseDocument* doc, BaseContainer& settings, BaseDraw* bd, Real x, Real y,
+                     BaseContainer& bc) override;
+  Bool MouseInput(BaseDocument* doc, BaseContainer& settings, BaseDraw* bd, EditorWindow* win,
+                  const BaseContainer& msg) override;
 
   Bool initTool(BaseDocument* doc);
   Bool checkOK(BaseDocument* doc);
@@ -73,6 +95,10 @@ class UVMapTool : public ToolData {
   Bool initUndo();
   // Recomputes the coordinates; with onlyIfRealtime true only while realtime mode is on.
   void updateUVW(Bool onlyIfRealtime);
+  // The viewport menu, in view pixels, with the current projection type and axis.
+  void drawMenu(BaseDraw* bd, LONG type, LONG axis);
+  // The hover id of the menu item or gizmo handle at view pixel (x, y), or HANDLE_NONE.
+  LONG detectHandle(BaseDraw* bd, LONG x, LONG y);
 
   UVMapDlg* dlg = nullptr;
   BaseContainer* data = nullptr;
@@ -135,6 +161,31 @@ class UVWObjTag : public TagData {
   void setUVW(BaseDocument* doc, BaseContainer* bc);
   void applyDeformers(BaseDocument* doc, BaseContainer* bc);
 
+  // Seam welding: building the weld table, the update at every evaluation and the weld buttons
+  // (mode 0 weld all, 1 weld selected, 2 snap selected within the tolerance).
+  void initWeld(BaseDocument* doc, BaseContainer* bc);
+  void updateWeld(BaseDocument* doc, BaseContainer* bc);
+  void weldSeams(BaseDocument* doc, BaseContainer* bc, LONG mode);
+  // Frees the weld table and its nodes; the tag then has none.
+  void freeWeld();
+
+  // Selection transfer: get copies the source object's state to the UVW object, set the UVW
+  // object's back to the source; hidden chooses the hidden elements instead of the selected ones.
+  void getPointSel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+  void setPointSel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+  void getEdgeSel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+  void setEdgeSel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+  void getPolySel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+  void setPolySel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
+
+  // Layout commands on the UVW object's points: fit into 0..1, divide into (or, undividing,
+  // expand out of) grid cells by polygon selection tags, box projection of the source, and the
+  // projection of each polygon along its normal with packing.
+  void fitUVW(BaseDocument* doc, BaseContainer* bc);
+  void divideUVW(BaseDocument* doc, BaseContainer* bc, Bool undivide);
+  void setObjectUVW(BaseDocument* doc, BaseContainer* bc);
+  void mapNormals(BaseDocument* doc, BaseContainer* bc);
+
   LONG weldCount = 0;
   WeldPoints** weldTable = nullptr;
   PolygonObject* sourceObject = nullptr;
@@ -142,6 +193,46 @@ class UVWObjTag : public TagData {
   UVWTag* sourceTag = nullptr;
   UVWTag* uvwObjectTag = nullptr;
 };
+
+// The point indices of a polygon's corners: a, b, c, and d for a quad; returns their number.
+inline int polygonCorners(const CPolygon& p, LONG corner[4]) {
+  corner[0] = p.a;
+  corner[1] = p.b;
+  corner[2] = p.c;
+  corner[3] = p.d;
+  return p.c == p.d ? 3 : 4;
+}
+
+// Seam welding on plain objects (the tag gathers them from its links).
+// The weld table of a UVW object over its source: one slot per UVW object point, holding the
+// point's ring node when its source point has other copies, else null; null when memory is short
+// (nothing is kept then). Corners whose indices lie outside either object's points are skipped.
+WeldPoints** buildWeldTable(const PolygonObject* source, const PolygonObject* uvw);
+// Frees every node of the table, then the table.
+void freeWeldTable(WeldPoints**& table, LONG count);
+struct WeldRule {
+  Bool autoWeld;      // partners follow a moved copy
+  Bool useTolerance;  // partners within the tolerance instead of at the same place
+  Real tolerance;     // in UV units
+};
+// Records where every copy now lies; under auto weld the partners of a moved copy follow it.
+// True when a follower moved. Does nothing unless the table has a slot for every point.
+Bool followMovedCopies(WeldPoints* const* table, LONG count, PolygonObject* uvw, const WeldRule& rule);
+// The weld buttons' work on the UVW object's points (selection: its point selection, needed by
+// modes 1 and 2); beforeFirstChange runs once, before the first point changes. True when a
+// point moved. Does nothing unless the table has a slot for every point.
+Bool weldCopies(WeldPoints* const* table, LONG count, PolygonObject* uvw, LONG mode, const BaseSelect* selection,
+                Real tolerance, const std::function<void()>& beforeFirstChange);
+
+// Selection transfer on plain objects.
+// Whether both selections hold the same runs of indices (two missing ones count as the same).
+Bool sameSel(const BaseSelect* a, const BaseSelect* b);
+// Selects in out, for the first count polygons, the receiving object's point at every corner whose
+// point of the giving object is in givingSel (corner k of polygon i stands for corner k of
+// polygon i). The giving polygon decides whether there is a fourth corner; receiving points
+// outside its point array are skipped.
+void cornerSelection(const PolygonObject* giving, const BaseSelect* givingSel, const PolygonObject* receiving,
+                     LONG count, BaseSelect* out);
 
 // Deformers of the write-back and of baking.
 // The object as its enabled direct-child deformers shape it, in a new hierarchy that belongs to
@@ -151,6 +242,17 @@ PolygonObject* deformedObject(BaseDocument* doc, PolygonObject* object);
 void applyDeform(BaseDocument* doc, BaseObject* target, BaseObject* state);
 // Frees the array's objects from index start to the last; the array stays with its owner.
 void freeArray(AtomArray* arr, LONG start);
+
+// Layout maths (uvwlayout.h has the rest).
+// One axis of a fit into 0..1, from the half size r in size: scale 0.5 / r into size and offset
+// 0.5, or, for r = 0, scale 1 and offset 0.
+void setFit01(Real& offset, Real& size);
+// a becomes a minus b; false, a unchanged, when memory is short.
+Bool deselect(BaseSelect* a, const BaseSelect* b);
+// The grid of n cells of width by height (both above 0) that fills the unit square best at one
+// common scale: returns the cells per row, leaves the scale in scale and the scaled cell size in
+// width and height.
+LONG calcMatrixFit(LONG n, Real& width, Real& height, Real& scale);
 
 // ---- The UVW Object Menu command ------------------------------------------------------------
 class UVWObjMenu : public CommandData {

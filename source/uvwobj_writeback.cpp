@@ -1,5 +1,6 @@
-// The UVW object tag's write-back of the UVW object's points into both UVW tags, and the
-// deformers under a UVW object: reading through them and baking them into the points.
+// The UVW object tag's write-back of the UVW object's points into both UVW tags, the deformers
+// under a UVW object (reading through them and baking them into the points), and the transfer of
+// selections and hidden states between the source object and the UVW object.
 #include "uvw.h"
 
 namespace {
@@ -141,4 +142,93 @@ void UVWObjTag::setUVW(BaseDocument* doc, BaseContainer* bc) {
     sourceObject->Message(MSG_UPDATE);
     object->Message(MSG_UPDATE);
   }
+}
+
+// ---- Selection and hidden-state transfer ---------------------------------------------------
+
+Bool sameSel(const BaseSelect* a, const BaseSelect* b) {
+  if (!a || !b) return a == b;
+  if (a->GetSegments() != b->GetSegments() || a->GetCount() != b->GetCount()) return false;
+  LONG firstA, lastA, firstB, lastB;
+  for (LONG seg = 0; a->GetRange(seg, &firstA, &lastA); ++seg)
+    if (!b->GetRange(seg, &firstB, &lastB) || firstA != firstB || lastA != lastB) return false;
+  return true;
+}
+
+void cornerSelection(const PolygonObject* giving, const BaseSelect* givingSel, const PolygonObject* receiving,
+                     LONG count, BaseSelect* out) {
+  const CPolygon* from = giving->GetPolygonR();
+  const CPolygon* to = receiving->GetPolygonR();
+  const LONG points = receiving->GetPointCount();
+  for (LONG i = 0; i < count; ++i) {
+    LONG fromCorner[4], toCorner[4];
+    const int corners = polygonCorners(from[i], fromCorner);
+    polygonCorners(to[i], toCorner);
+    for (int k = 0; k < corners; ++k)
+      if (givingSel->IsSelected(fromCorner[k]) && toCorner[k] >= 0 && toCorner[k] < points) out->Select(toCorner[k]);
+  }
+}
+
+namespace {
+
+// One of an object's selections: selected or hidden points, edges or polygons.
+using SelectionOf = BaseSelect* (PolygonObject::*)();
+
+SelectionOf pointSelection(Bool hidden) { return hidden ? &PolygonObject::GetPointH : &PolygonObject::GetPointS; }
+SelectionOf edgeSelection(Bool hidden) { return hidden ? &PolygonObject::GetEdgeH : &PolygonObject::GetEdgeS; }
+SelectionOf polygonSelection(Bool hidden) {
+  return hidden ? &PolygonObject::GetPolygonH : &PolygonObject::GetPolygonS;
+}
+
+// Replaces the receiving selection by made, with an undo entry first; nothing when they agree.
+void replaceSelection(BaseDocument* doc, PolygonObject* receiving, BaseSelect* into, const BaseSelect* made) {
+  if (sameSel(made, into)) return;
+  doc->AddUndo(UNDOTYPE_CHANGE_SELECTION, receiving);
+  made->CopyTo(into);
+}
+
+// Edges and polygons: the indices carry over as they are.
+void copyElements(BaseDocument* doc, PolygonObject* giving, PolygonObject* receiving, SelectionOf which) {
+  const BaseSelect* from = (giving->*which)();
+  BaseSelect* into = (receiving->*which)();
+  if (from && into) replaceSelection(doc, receiving, into, from);
+}
+
+// Points: corner by corner, through a selection of the receiving object's points made anew.
+void copyPoints(BaseDocument* doc, PolygonObject* giving, PolygonObject* receiving, LONG count, Bool hidden) {
+  const SelectionOf which = pointSelection(hidden);
+  const BaseSelect* from = (giving->*which)();
+  BaseSelect* into = (receiving->*which)();
+  if (!from || !into) return;
+  BaseSelect* made = BaseSelect::Alloc();
+  if (!made) return;
+  cornerSelection(giving, from, receiving, count, made);
+  replaceSelection(doc, receiving, into, made);
+  BaseSelect::Free(made);
+}
+
+}  // namespace
+
+void UVWObjTag::getPointSel(BaseDocument* doc, BaseContainer* bc, Bool hidden) {
+  if (initLinks(doc, bc)) copyPoints(doc, sourceObject, uvwObject, sourceObject->GetPolygonCount(), hidden);
+}
+
+void UVWObjTag::setPointSel(BaseDocument* doc, BaseContainer* bc, Bool hidden) {
+  if (initLinks(doc, bc)) copyPoints(doc, uvwObject, sourceObject, sourceObject->GetPolygonCount(), hidden);
+}
+
+void UVWObjTag::getEdgeSel(BaseDocument* doc, BaseContainer* bc, Bool hidden) {
+  if (initLinks(doc, bc)) copyElements(doc, sourceObject, uvwObject, edgeSelection(hidden));
+}
+
+void UVWObjTag::setEdgeSel(BaseDocument* doc, BaseContainer* bc, Bool hidden) {
+  if (initLinks(doc, bc)) copyElements(doc, uvwObject, sourceObject, edgeSelection(hidden));
+}
+
+void UVWObjTag::getPolySel(BaseDocument* doc, BaseContainer* bc, Bool hidden) {
+  if (initLinks(doc, bc)) copyElements(doc, sourceObject, uvwObject, polygonSelection(hidden));
+}
+
+void UVWObjTag::setPolySel(BaseDocument* doc, BaseContainer* bc, Bool hidden) {
+  if (initLinks(doc, bc)) copyElements(doc, uvwObject, sourceObject, polygonSelection(hidden));
 }
