@@ -50,7 +50,7 @@ TEST_F(InputTest, MenuClicksChooseAndRecomputeOnlyInRealtime) {
   }
 }
 
-TEST_F(InputTest, MenuChoicesReloadTheLivePanelOnly) {
+TEST_F(InputTest, ChangesInTheViewReloadTheLivePanelOnly) {
   start();
   std::string why;
   std::unique_ptr<SubDialog> panel = host::showToolPanel(ID_UVMAPTOOL, why);
@@ -59,11 +59,33 @@ TEST_F(InputTest, MenuChoicesReloadTheLivePanelOnly) {
   host::pressMouse(doc, 64, 24, 1, {}, false);
   ASSERT_TRUE(panel->GetLong(UVMAPTOOL_PROJECTION, shown));
   EXPECT_EQ(shown, 3);
+  // The realtime toggle, every drag step and the restore after escape reload it too.
+  Bool ticked = false;
+  host::pressMouse(doc, 16, 72, 1, {}, false);
+  ASSERT_TRUE(panel->GetBool(UVMAPTOOL_REALTIME, ticked));
+  EXPECT_TRUE(ticked);
+  Real field = 0;
+  host::pressMouse(doc, 700, 550, 1, {{10, 0}}, false);
+  ASSERT_TRUE(panel->GetReal(UVMAPTOOL_SIZE + 1, field));
+  EXPECT_NEAR(field, Real(1.1), kTol);
+  host::pressMouse(doc, 700, 550, 1, {{10, 0}}, true);
+  ASSERT_TRUE(panel->GetReal(UVMAPTOOL_SIZE + 1, field));
+  EXPECT_NEAR(field, Real(1.1), kTol);
+  // Apply reloads nothing.
+  host::pressMouse(doc, 16, 72, 1, {}, false);
+  settings().SetVector(UVMAPTOOL_SIZE, Vector(3, 3, 3));
+  host::pressMouse(doc, 32, 72, 1, {}, false);
+  ASSERT_TRUE(panel->GetReal(UVMAPTOOL_SIZE + 1, field));
+  EXPECT_NEAR(field, Real(1.1), kTol);
+
   settings().SetBool(UVMAPTOOL_LIVE_DIALOG, false);
   host::pressMouse(doc, 48, 24, 1, {}, false);
   ASSERT_TRUE(panel->GetLong(UVMAPTOOL_PROJECTION, shown));
   EXPECT_EQ(shown, 3);
   EXPECT_EQ(settings().GetLong(UVMAPTOOL_PROJECTION), 2);
+  host::pressMouse(doc, 700, 550, 1, {{10, 0}}, false);
+  ASSERT_TRUE(panel->GetReal(UVMAPTOOL_SIZE + 1, field));
+  EXPECT_NEAR(field, Real(1.1), kTol);
 }
 
 TEST_F(InputTest, RealtimeToggleRecordsOneStepWhenSwitchedOn) {
