@@ -336,14 +336,15 @@ TESSARY_SIMD_CLONES void blockNormalAngles(CornerBlock& b, LONG count) {
 
 Real sideCoordinate(Real y, Real z, Real offset) { return sideOf(y, z, offset); }
 
-void seamRepair(Real* u, LONG n, Real sum, const Bool* pole) {
-  Bool seam = false;
-  for (LONG k = 0; k < n; ++k) {
-    const LONG j = k == 0 ? n - 1 : k - 1;
-    if (pole && (pole[k] || pole[j])) continue;
-    seam = seam || seamPair(u[k], u[j]);
-  }
-  for (LONG m = 0; m < n; ++m) u[m] = repaired(u[m], seam, sum);
+void seamRepair(Real* u, LONG n, const Bool* pole) {
+  const Bool quad = n == 4;
+  const auto isPole = [&](LONG k) { return pole != nullptr && pole[k]; };
+  const Slots r = repairCorners(Slots{u[0], u[1], u[2], quad ? u[3] : u[2]}, quad, isPole(0), isPole(1), isPole(2),
+                                isPole(quad ? 3 : 2));
+  u[0] = r.u0;
+  u[1] = r.u1;
+  u[2] = r.u2;
+  if (quad) u[3] = r.u3;
 }
 
 namespace {

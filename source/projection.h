@@ -143,9 +143,10 @@ class CubicRule {
 
 // The angle about the x' axis in turns, with the seam offset, from -0.5 to 0.5.
 Real sideCoordinate(Real y, Real z, Real offset);
-// Keeps a polygon lying across the seam in one piece (pairs with a pole corner are skipped;
-// pole may be null), then moves every negative u up by 1.
-void seamRepair(Real* u, LONG n, Real sum, const Bool* pole);
+// The engine's seam repair of one polygon's u (n 3 or 4 corners): keeps a polygon lying across
+// the seam in one piece (pairs with a pole corner are skipped; pole may be null), then moves
+// every negative u up by 1.
+void seamRepair(Real* u, LONG n, const Bool* pole);
 
 // The frame coordinates of the corners of up to kPolygons polygons, corner k of polygon j at
 // [k][j] (a triangle's fourth slot repeats its third), and what a curved rule makes of them. The
