@@ -76,7 +76,7 @@ TEST_F(TagDraw, ADisplayPassSetsTransparencyMatrixAndPenOnceThenFillsAndOutlines
 #ifdef API_R12
   EXPECT_EQ(view.log()[1].op, DrawOp::Matrix) << "the source's frame, before the pen";
 #endif
-  const host::DrawCall& fill = calls(DrawOp::Polygon)[0];
+  const host::DrawCall fill = calls(DrawOp::Polygon)[0];
   EXPECT_EQ(fill.value, 1) << "a quad";
   for (int k = 0; k < 4; ++k) expectColor(fill.colors[k], kBase, 31.0 / 24, "2 by 1 UVs on a square, edge measure");
   expectWorld(calls(DrawOp::Pen)[0].colors[0], LVector(kBase), "outline colour");
