@@ -12,6 +12,16 @@ LONG truncToLong(Real value) {
   return LONG(value);
 }
 
+void setDrawingMatrix(BaseDraw* bd, BaseObject* op, const Matrix& mg) {
+#ifdef API_R12
+  bd->SetMatrix_Matrix(op, mg);
+#else
+  (void)bd;
+  (void)op;
+  (void)mg;
+#endif
+}
+
 const Matrix& LocalDraw::local() const { return orient[axis >= 0 && axis < 6 ? axis : 0]; }
 
 // At level 12 the view's drawing matrix (mg) takes local points to world space; at level 11.5

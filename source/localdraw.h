@@ -9,6 +9,10 @@
 // that its negation is defined; NaN gives 0.
 LONG truncToLong(Real value);
 
+// Sets the view's drawing matrix to mg (op the object drawn, or null); at level 11.5 the view has
+// none, and the callers hand it world points instead.
+void setDrawingMatrix(BaseDraw* bd, BaseObject* op, const Matrix& mg);
+
 class LocalDraw {
  public:
   Matrix mg;        // world frame of what is drawn

@@ -13,16 +13,6 @@ Vector axisPen(int i) {
   return pen;
 }
 
-// Sets the view's drawing matrix; at level 11.5 the view has none and LocalDraw maps the points.
-void setDrawingMatrix(BaseDraw* bd, const Matrix& m) {
-#ifdef API_R12
-  bd->SetMatrix_Matrix(nullptr, m);
-#else
-  (void)bd;
-  (void)m;
-#endif
-}
-
 // Integer sums of the drawing's quantities, done wide so that the largest sizes cannot overflow.
 Real sum(LLONG a, LLONG b) { return Real(a + b); }
 
@@ -83,7 +73,7 @@ LONG UVMapTool::Draw(BaseDocument* doc, BaseContainer& settings, BaseDraw* bd, B
 
   const Matrix frame = objMatrix * coord;
   LocalDraw shape{frame, 0, bd};
-  setDrawingMatrix(bd, frame);
+  setDrawingMatrix(bd, nullptr, frame);
   bd->SetPen(mapColor, 0);
   switch (type) {
     case PROJECTION_FLAT:
@@ -116,7 +106,7 @@ void UVMapTool::drawAxis(BaseDraw* bd, LONG axis) {
   axisMatrix = m;
 
   LocalDraw gizmo{m, 0, bd};
-  setDrawingMatrix(bd, m);
+  setDrawingMatrix(bd, nullptr, m);
   const LONG a = size, b = size / 33, c = 3 * b;
   for (int i = 0; i < 3; ++i) {
     gizmo.axis = 2 * i;
@@ -125,7 +115,7 @@ void UVMapTool::drawAxis(BaseDraw* bd, LONG axis) {
     gizmo.Line3DTop(zero, Vector(sum(a, c), 0, 0));
     for (int j = 0; j < 3; ++j) {
       const Vector at(sum(a, 2 * LLONG(b) - 3 * LLONG(b) * j), 0, 0);
-      setDrawingMatrix(bd, axisMatrix);
+      setDrawingMatrix(bd, nullptr, axisMatrix);
       bd->SetPen(pen, 0);
       if (j == 0) gizmo.pyramid(at, Real(b));
       else if (j == 1) gizmo.cube(at, Vector(Real(0.8) * Real(b)));

@@ -158,6 +158,8 @@ class UVWObjTag : public TagData {
                     const BaseContainer* itemdesc) override;
   LONG Execute(TagNode* tag, BaseDocument* doc, BaseObject* op, BaseThread* bt, LONG priority,
                EXECUTIONFLAGS flags) override;
+  // The UV bounds and the distortion display (uvwobj_draw.cpp); true in every case.
+  Bool Draw(TagNode* tag, BaseObject* op, BaseDraw* bd, BaseDrawHelp* bh) override;
 
   // Resolves the four links into the fields; false when the tag cannot work on them.
   Bool initLinks(BaseDocument* doc, BaseContainer* bc);
@@ -258,6 +260,24 @@ Bool deselect(BaseSelect* a, const BaseSelect* b);
 // common scale: returns the cells per row, leaves the scale in scale and the scaled cell size in
 // width and height.
 LONG calcMatrixFit(LONG n, Real& width, Real& height, Real& scale);
+
+// The distortion display's measures on plain values (the tag's Draw gathers them). P holds a
+// polygon's count (3 or 4) 3D corner points, T its UVW coordinates, corner by corner.
+// Twice the area of the triangle a, b, c, plus twice that of a, c, d when d is given; never below
+// 1e-12 (nor when the area is not a number).
+Real calcSize(const Vector* a, const Vector* b, const Vector* c, const Vector* d);
+// The area measure from the polygon's UV and 3D sizes q and s and the mean sizes meanQ and meanS:
+// 1 - 1/r above r = 1, else r - 1, with r = q / (meanQ * s) * meanS; a ratio that is not a
+// number counts as the largest distortion, 1.
+Real areaDistortion(Real q, Real s, Real meanQ, Real meanS);
+// The edge-length (edges true; UVWs multiplied by scale) or centre-distance measure: the mean of
+// f(r) over the corners, in 0..1; a ratio that is not a number gives f = 1.
+Real lengthDistortion(const Vector* P, const Vector* T, int count, Bool edges, const Vector& scale);
+// The angle measure: the summed differences of the corner angles over count * pi/2, in 0..2.
+Real angleDistortion(const Vector* P, const Vector* T, int count);
+// A polygon's colour: base * (g * (1 + contrast) + 1); a product that is not a number gives the
+// base colour, and one beyond the level's largest real is held at it.
+Vector distortionColor(const Vector& base, Real g, Real contrast);
 
 // ---- The UVW Object Menu command ------------------------------------------------------------
 class UVWObjMenu : public CommandData {

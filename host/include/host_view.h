@@ -52,6 +52,11 @@ class View : public BaseDraw {
   // Starts a drawing pass: empties the log, pen white, identity drawing matrix, opaque.
   void beginPass();
   const std::vector<DrawCall>& log() const { return log_; }
+  // Whether the log keeps the calls; without it they are only counted (benchmarks of passes too
+  // large to keep).
+  bool keepLog = true;
+  // The calls of the pass so far, kept or not.
+  size_t callCount() const { return callCount_; }
   // World to view pixels (x, y) and depth (z), at full precision.
   LVector project(const LVector& world) const;
 
@@ -63,6 +68,7 @@ class View : public BaseDraw {
 
  private:
   std::vector<DrawCall> log_;
+  size_t callCount_ = 0;
 };
 
 // The one editor view of the host: what tools and tags draw into and what the mouse acts on.

@@ -90,7 +90,12 @@ void viewCamera(Context&, const Args& a) {
   std::printf("camera at %s looking at %s, %s degrees\n", vec(eye).c_str(), vec(target).c_str(), num(fov).c_str());
 }
 
-void expectDrawingPoint(Context&, const Args& a) {
+// The INDEX-th call of kind KIND (words 0 and 1) and its corner (word 2), for the expectations.
+struct CallCorner {
+  const host::DrawCall* call;
+  int corner;
+};
+CallCorner callCorner(const Args& a) {
   const host::DrawOp op = script::drawOpWord(a.word(0));
   std::vector<const host::DrawCall*> calls;
   for (const host::DrawCall& c : host::activeView().log())
@@ -107,10 +112,27 @@ void expectDrawingPoint(Context&, const Args& a) {
   if (corner < 0) throw Error("'" + cw + "' is not a corner (a, b, c, d or 0-3)");
   if (corner >= c.count)
     throw Error(a.word(0) + " call " + std::to_string(index) + " has " + std::to_string(c.count) + " point(s)");
-  const LVector want(a.vector(3)), got = c.world[corner];
+  return {&c, corner};
+}
+
+// Words 3 to 5 against got, within the tolerance of word 6; what names the value in the message.
+void expectTriple(const Args& a, const LVector& got, const std::string& what) {
+  const LVector want(a.vector(3));
   const double tol = script::tolerance(a, 6);
   if (!script::near(got.x, want.x, tol) || !script::near(got.y, want.y, tol) || !script::near(got.z, want.z, tol))
-    throw Error("expected point " + cw + " of " + a.word(0) + " call " + std::to_string(index) + " at " + vec(want) + ", found " + vec(got) + " (tolerance " + num(tol) + ")");
+    throw Error("expected " + what + " of " + a.word(0) + " call " + a.word(1) + " to be " + vec(want) + ", found " +
+                vec(got) + " (tolerance " + num(tol) + ")");
+}
+
+void expectDrawingPoint(Context&, const Args& a) {
+  const CallCorner c = callCorner(a);
+  expectTriple(a, c.call->world[c.corner], "point " + a.word(2));
+}
+
+void expectDrawingColor(Context&, const Args& a) {
+  const CallCorner c = callCorner(a);
+  expectTriple(a, c.call->op == host::DrawOp::Polygon ? c.call->colors[c.corner] : c.call->pen,
+               "the colour of corner " + a.word(2));
 }
 
 void expectViewPixel(Context&, const Args& a) {
@@ -153,6 +175,10 @@ TESSARY_SCRIPT_ACTION("expect drawing-point", "expect drawing-point KIND INDEX C
                       "Fails unless point CORNER of the INDEX-th call of that kind (from 0) of the last drawing "
                       "pass lies at X Y Z in world space.",
                       expectDrawingPoint);
+TESSARY_SCRIPT_ACTION("expect drawing-color", "expect drawing-color KIND INDEX CORNER R G B [TOLERANCE]",
+                      "Fails unless corner CORNER of the INDEX-th call of that kind (from 0) of the last drawing "
+                      "pass has that colour (a polygon's corner colour, else the pen).",
+                      expectDrawingColor);
 TESSARY_SCRIPT_ACTION("expect view-pixel", "expect view-pixel X Y R G B [TOLERANCE]",
                       "Fails unless pixel (X, Y) of the last saved picture of the view has that colour (0..255), "
                       "each channel within TOLERANCE (default 0).",

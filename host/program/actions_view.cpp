@@ -101,7 +101,8 @@ const host::DrawOp kOps[] = {host::DrawOp::Pen,    host::DrawOp::Line2D, host::D
 
 
 // The numbers that describe a call: a pen's colour; 2D positions in view pixels (a circle with
-// its radius, a handle with its type); 3D points in world space; a transparency's value.
+// its radius, a handle with its type); 3D points in world space (a polygon's followed by its
+// corner colours); a transparency's value.
 std::vector<double> numbersOf(const host::DrawCall& c) {
   std::vector<double> n;
   auto add = [&](const LVector& p, bool flat) {
@@ -120,8 +121,11 @@ std::vector<double> numbersOf(const host::DrawCall& c) {
     case host::DrawOp::Matrix: break;
     case host::DrawOp::Line3D:
     case host::DrawOp::Circle3D:
+      for (int i = 0; i < c.count; ++i) add(c.world[i], false);
+      break;
     case host::DrawOp::Polygon:
       for (int i = 0; i < c.count; ++i) add(c.world[i], false);
+      for (int i = 0; i < c.count; ++i) add(c.colors[i], false);
       break;
     case host::DrawOp::Transparency: n.push_back(c.value); break;
   }

@@ -24,6 +24,7 @@ const char* drawOpName(DrawOp op) {
 
 void View::beginPass() {
   log_.clear();
+  callCount_ = 0;
   pen_ = LVector(1, 1, 1);
   matrix_ = LMatrix();
   transparency_ = 0;
@@ -43,7 +44,8 @@ void View::record(DrawCall call) {
   call.pen = pen_;
   call.transparency = transparency_;
   call.matrix = matrix_;
-  log_.push_back(call);
+  ++callCount_;
+  if (keepLog) log_.push_back(call);
 }
 
 View& activeView() {

@@ -1,61 +1,19 @@
 // The view's script actions: both levels draw the same world-space log, and bad lines are refused.
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "level_logs.h"
 #include "program_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The calls of every `print draw-calls` of an output, as their kind and numbers; the drawing matrix
-// calls, which only level 12 makes, are left out (the index that starts each line too).
-struct Call {
-  std::string kind;
-  std::vector<double> numbers;
-};
-std::vector<Call> drawnCalls(const std::string& out) {
-  static const std::regex line(R"(^  \d+ (\w+)(.*)$)");
-  static const std::regex number(R"([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?)");
-  std::vector<Call> calls;
-  std::istringstream in(out);
-  std::smatch m;
-  for (std::string text; std::getline(in, text);) {
-    if (!std::regex_match(text, m, line) || m[1] == "matrix") continue;
-    Call c{m[1], {}};
-    const std::string rest = m[2];
-    for (std::sregex_iterator i(rest.begin(), rest.end(), number), e; i != e; ++i) c.numbers.push_back(std::stod(i->str()));
-    calls.push_back(c);
-  }
-  return calls;
-}
-
-ProgramResult runLevel(const std::string& level, const fs::path& work, const std::string& script) {
-  const fs::path program = fs::path(TESSARY_BINARY_DIR) / "bin" / ("tessary-host" + level);
-  const fs::path out = work / ("out" + level), err = work / ("err" + level);
-  const std::string cmd = "cd " + shellQuote(work.string()) + " && " + shellQuote(program.string()) + " -o " +
-                          shellQuote((work / level).string()) + " " + shellQuote(script) + " >" +
-                          shellQuote(out.string()) + " 2>" + shellQuote(err.string());
-  const int status = std::system(cmd.c_str());
-  ProgramResult r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = readFile(out);
-  r.err = readFile(err);
-  return r;
-}
-
 // One scene drawn at both levels: every call, in order, at the same world points within what a
 // float holds (print draw-calls shows six significant digits).
 TEST(ViewScripts, BothLevelsDrawTheSameWorldSpaceLog) {
-  for (const char* level : {"12", "115"})
-    ASSERT_TRUE(fs::exists(fs::path(TESSARY_BINARY_DIR) / "bin" / (std::string("tessary-host") + level)))
-        << "build both levels' host programs";
   const TempFolder work("tessary-levels");
   std::string script = "load " + std::string(TESSARY_SOURCE_DIR) + "/examples/data/crate.obj\n"
                        "uvmap activate\n"
@@ -67,20 +25,7 @@ TEST(ViewScripts, BothLevelsDrawTheSameWorldSpaceLog) {
       script += "uvmap set UVMAPTOOL_PROJECTION " + std::to_string(type) + "\nuvmap set UVMAPTOOL_AXIS " +
                 std::to_string(axis) + "\nview draw\nprint draw-calls\n";
   std::ofstream(work.path() / "levels.script") << script;
-  const ProgramResult r12 = runLevel("12", work.path(), "levels.script");
-  const ProgramResult r115 = runLevel("115", work.path(), "levels.script");
-  ASSERT_EQ(r12.code, 0) << r12.err;
-  ASSERT_EQ(r115.code, 0) << r115.err;
-  const std::vector<Call> a = drawnCalls(r12.out), b = drawnCalls(r115.out);
-  ASSERT_GT(a.size(), 1000u);
-  ASSERT_EQ(a.size(), b.size());
-  for (size_t i = 0; i < a.size(); ++i) {
-    ASSERT_EQ(a[i].kind, b[i].kind) << "call " << i;
-    ASSERT_EQ(a[i].numbers.size(), b[i].numbers.size()) << "call " << i;
-    for (size_t k = 0; k < a[i].numbers.size(); ++k)
-      ASSERT_NEAR(a[i].numbers[k], b[i].numbers[k], 2e-5 * std::max(1.0, std::fabs(a[i].numbers[k])))
-          << "call " << i << " (" << a[i].kind << ") number " << k;
-  }
+  expectBothLevelsDrawAlike(work.path(), "levels.script", 1000);
 }
 
 class BadViewLine : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
