@@ -1,6 +1,7 @@
-// Projection engine throughput: each projection type and layout over a 1M-quad mesh, against a
-// plain copy of the same amount of UVW output into the same tag (the memory floor); and one
-// realtime recompute of a 100k-quad object through the tool.
+// Projection engine throughput: each projection type and layout over a 1M-quad mesh, against the
+// least work any projection must do there (the floor: read every polygon and its corners' points,
+// write one entry per polygon into the same tag); and one realtime recompute of a 100k-quad
+// object through the tool.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,7 +40,6 @@ struct Scene {
   PolygonObject* op;
   UVWTag* tag;
   projection::Mesh mesh;
-  std::vector<UVWStruct> source;  // what the floor copies
   LONG corners;
 };
 
@@ -53,8 +53,6 @@ Scene& millionQuads() {
     sc.mesh.polygons = sc.op->GetPolygonR();
     sc.mesh.points = sc.op->GetPointR();
     sc.mesh.mp = sc.op->GetMp();
-    sc.source.assign(size_t(sc.mesh.polygonCount), UVWStruct(Vector(1, 2, 0), Vector(3, 4, 0), Vector(5, 6, 0),
-                                                             Vector(7, 8, 0)));
     sc.corners = 4 * sc.mesh.polygonCount;
     return sc;
   }();
@@ -82,21 +80,28 @@ Timing timeIterations(benchmark::State& state, const Run& run) {
 // Mean nanoseconds per corner, a plain number.
 double nsPerCorner(const Timing& t, LONG corners) { return t.mean * 1e9 / double(corners); }
 
-void copyFloor(const Scene& s) {
+// What the engine reads and writes, with the least arithmetic between: each corner's point, its
+// x and y standing in for (u, v).
+void floorRun(const Scene& s) {
   const UVWWriter out(s.tag);
-  const UVWStruct* src = s.source.data();
-  for (LONG i = 0; i < s.mesh.polygonCount; ++i) out.set(i, src[i]);
+  const Vector* pts = s.mesh.points;
+  const CPolygon* polys = s.mesh.polygons;
+  auto corner = [pts](LONG k) { return Vector(pts[k].x, pts[k].y, 0); };
+  for (LONG i = 0; i < s.mesh.polygonCount; ++i) {
+    const CPolygon& q = polys[i];
+    out.set(i, UVWStruct(corner(q.a), corner(q.b), corner(q.c), corner(q.d)));
+  }
 }
 
-// The fastest of a few floor copies, measured once per process after a warm-up.
+// The fastest of a few floor runs, measured once per process after a warm-up.
 double floorSeconds() {
   static const double seconds = [] {
     Scene& s = millionQuads();
-    copyFloor(s);
+    floorRun(s);
     double fastest = 1e300;
-    for (int k = 0; k < 15; ++k) {
+    for (int k = 0; k < 40; ++k) {
       const auto start = std::chrono::steady_clock::now();
-      copyFloor(s);
+      floorRun(s);
       benchmark::ClobberMemory();
       fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -105,14 +110,14 @@ double floorSeconds() {
   return seconds;
 }
 
-void BM_CopyFloor(benchmark::State& state) {
+void BM_Floor(benchmark::State& state) {
   Scene& s = millionQuads();
-  const Timing t = timeIterations(state, [&] { copyFloor(s); });
+  const Timing t = timeIterations(state, [&] { floorRun(s); });
   state.counters["ns_per_corner"] = nsPerCorner(t, s.corners);
 }
-BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
 
-// Args: projection type, layout. vs_floor is the fastest run against the fastest floor copy: the
+// Args: projection type, layout. vs_floor is the fastest run against the fastest floor run: the
 // same statistic on both sides, and the one a busy machine disturbs least.
 void BM_Project(benchmark::State& state) {
   Scene& s = millionQuads();

@@ -105,8 +105,6 @@ Placement::Placement(LONG orientation, const Region& region) {
   ov_ = t.flipV ? r.top + r.height : r.top;
 }
 
-UV orientUV(LONG orientation, UV uv) { return Placement(orientation, Region()).apply(uv.u, uv.v); }
-
 UVForm Placement::after(const UVForm& f) const {
   // Each pair (u, v) of the form, turned and mapped; the offset also moves.
   auto turn = [&](UV c, Real ou, Real ov) {
@@ -150,11 +148,6 @@ FlatRule::FlatRule(LONG layout, const Vector& e) {
     default: forms_[0] = forms_[1] = makeForm(h, 0, 0, z5, h, 0, -y5, 0); break;
   }
   needsNormal_ = layout == 1 || layout == 2;
-}
-
-void FlatRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
-  const UVForm& f = forms_[choose(normal.x)];
-  for (LONG k = 0; k < n; ++k) uv[k] = f.at(p[k]);
 }
 
 // ---- Cubic ----------------------------------------------------------------------------------
@@ -216,11 +209,6 @@ CubicRule::CubicRule(LONG layout, const Vector& e, Real p1, Real p2, Real p3)
       forms_[5] = makeForm(h + A, kxu, 0, 0, h + B, 0, ky, 0);
       break;
   }
-}
-
-void CubicRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
-  const UVForm& f = forms_[choose(normal)];
-  for (LONG k = 0; k < n; ++k) uv[k] = f.at(p[k]);
 }
 
 // ---- Spherical and cylindrical ----------------------------------------------------------------
@@ -363,7 +351,7 @@ struct AffineRun {
     for (LONG begin = first;; begin += kBlock) {
       const LONG end = last - begin < kBlock ? last : begin + kBlock - 1;
       for (LONG i = begin; i <= end; ++i)
-        form[i - begin] = (unsigned char)(rule.formFor(frame.normals, faceCross(pts, polys[i])));
+        form[i - begin] = (unsigned char)(rule.formFor(frame.normals, faceNormal(pts, polys[i])));
       for (LONG i = begin; i <= end;) {
         const unsigned char k = form[i - begin];
         LONG j = i;
@@ -405,7 +393,7 @@ struct CurvedRun {
       const Matrix& m = frame.points;
       const Vector p[4] = {m * pts[poly.a], m * pts[poly.b], m * pts[poly.c], m * pts[poly.d]};
       UV uv[4];
-      rule.map(n, p, normals ? frame.normals(faceCross(pts, poly)) : LVector(), uv);
+      rule.map(n, p, normals ? frame.normals(faceNormal(pts, poly)) : LVector(), uv);
       uv[3] = n == 4 ? uv[3] : uv[2];
       const Vector c[4] = {flat(place.apply(uv[0].u, uv[0].v)), flat(place.apply(uv[1].u, uv[1].v)),
                            flat(place.apply(uv[2].u, uv[2].v)), flat(place.apply(uv[3].u, uv[3].v))};

@@ -65,20 +65,12 @@ class Placement {
   Bool swap_;
   Real su_, ou_, sv_, ov_;
 };
-// The orientation step alone.
-UV orientUV(LONG orientation, UV uv);
 
 // ---- Face normals ----------------------------------------------------------------------------
-// A polygon's face normal as its cross product, not normalised: quad (b - d) x (c - a), triangle
-// (b - a) x (c - a). The product is in LReal at both levels, as the host's CalcFaceNormal
-// computes it: its components grow with the edge length squared and its squared length with the
-// fourth power, which leaves single precision's range for edges below about 1e-11 or above about
-// 4e9. The two diagonals are differences of the level's reals and stay within its range.
-inline LVector faceCross(const Vector* pts, const CPolygon& poly) {
-  const Vector& a = pts[poly.a];
-  const Vector& s = poly.c == poly.d ? a : pts[poly.d];
-  return Cross(LVector(pts[poly.b] - s), LVector(pts[poly.c] - a));
-}
+// A polygon's unit face normal as the host computes it (CalcFaceNormal: its corners subtracted
+// and crossed in LReal, normalised, then in the level's reals; the zero vector for no area), so
+// that the engine's choices agree with the host's own normals. In LReal for the turn.
+inline LVector faceNormal(const Vector* pts, const CPolygon& poly) { return LVector(CalcFaceNormal(pts, poly)); }
 
 // Turns face normals into the projection frame (the rotation's inverse, then the axis's).
 class NormalTurn {
@@ -95,14 +87,14 @@ class NormalTurn {
 };
 
 // ---- Per-polygon rules ----------------------------------------------------------------------
-// Each rule is built once per run; map turns the n (3 or 4) corners p (frame coordinates) of one
-// polygon into uv, given the polygon's turned face normal where needsNormal() says so. Only the
-// normal's direction counts, for any length LReal holds (see faceCross); the zero vector stands
-// for no area.
+// Each rule is built once per run and reads a polygon's unit face normal where needsNormal()
+// says so; the zero vector stands for no area.
 //
 // The flat and the cubic rule give every polygon one of a few affine forms, chosen by its normal:
-// form(choose(normal)) maps each of its corners; formFor does the same from the untouched cross
-// product, turning only what the choice reads.
+// form(formFor(turn, normal)) maps each of its corners (frame coordinates), from the normal
+// before its turn into the frame; formFor turns only what the choice reads. The spherical and
+// the cylindrical rule's map turns the n (3 or 4) corners p (frame coordinates) of one polygon
+// into uv, given its turned normal.
 
 class FlatRule {
  public:
@@ -111,10 +103,9 @@ class FlatRule {
   // From the x' component of the turned normal: 0 front (facing along the axis, or no area), 1
   // back.
   LONG choose(LReal nx) const { return nx < 0 ? 1 : 0; }
-  LONG formFor(const NormalTurn& turn, const LVector& cross) const { return choose(turn.x(cross)); }
+  LONG formFor(const NormalTurn& turn, const LVector& normal) const { return choose(turn.x(normal)); }
   static constexpr LONG kForms = 2;
   const UVForm& form(LONG side) const { return forms_[side]; }
-  void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
 
  private:
   UVForm forms_[kForms];
@@ -139,10 +130,9 @@ class CubicRule {
     if (gx >= gy) return gz > gx ? (n.z < 0 ? 5 : 4) : (n.x < 0 ? 1 : 0);
     return gz > gy ? (n.z < 0 ? 5 : 4) : (n.y < 0 ? 3 : 2);
   }
-  LONG formFor(const NormalTurn& turn, const LVector& cross) const { return choose(turn(cross)); }
+  LONG formFor(const NormalTurn& turn, const LVector& normal) const { return choose(turn(normal)); }
   static constexpr LONG kForms = 6;
   const UVForm& form(LONG face) const { return forms_[face]; }
-  void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
 
  private:
   LReal wx_, wy_, wz_;  // the level's weights, compared in LReal with the normal

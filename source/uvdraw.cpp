@@ -20,6 +20,12 @@ const LONG kCanvasBits = 32;
 
 // Far outside any canvas, yet room to move by a pixel without overflow.
 const LReal kPixelLimit = 1073741824.0;
+// Beyond any canvas size times a UV, yet far enough from the largest double that clipping
+// arithmetic on it stays finite.
+const LReal kRealLimit = 1e300;
+// Room for a polygon clipped to the pixel bound: each of its at most four edges keeps one piece,
+// and the pieces along the bound between them stay well below this; clipping never writes past.
+const LONG kClipRoom = UVDRAW_MAX_POINTS - 1;
 
 const LONG kColumnsPerTags = 25;
 
@@ -53,11 +59,50 @@ LONG toByte(LReal c) {
   return v >= 255 ? 255 : LONG(v);
 }
 
-LONG toPixel(LReal scale, LReal t, LReal offset) {
-  LReal p = scale * t + offset;
-  if (std::isnan(p)) p = offset;
-  p = std::min(std::max(p, -kPixelLimit), kPixelLimit);
-  return LONG(p);
+// A fill position before it is truncated to a pixel; one that is not a number counts as the
+// offset alone.
+struct RealPoint {
+  LReal x, y;
+};
+LReal toReal(LReal scale, LReal t, LReal offset) {
+  const LReal p = scale * t + offset;
+  if (std::isnan(p)) return offset;
+  return std::min(std::max(p, -kRealLimit), kRealLimit);
+}
+RealPoint toReal(const Vector& uv, LONG w1, LONG h1) { return {toReal(w1, uv.x, 1.5), toReal(h1, uv.y, 0.5)}; }
+
+LONG toPixel(LReal p) { return LONG(std::min(std::max(p, -kPixelLimit), kPixelLimit)); }
+
+bool withinPixels(const RealPoint& p) { return std::fabs(p.x) <= kPixelLimit && std::fabs(p.y) <= kPixelLimit; }
+
+// The part of the closed polygon in[0 .. n - 1] on the inner side of one bound of the pixel
+// square (x when alongX, else y; below the bound when upper, else above), into out; its count.
+LONG clipAgainst(const RealPoint* in, LONG n, bool alongX, bool upper, RealPoint* out) {
+  const LReal bound = upper ? kPixelLimit : -kPixelLimit;
+  auto coord = [alongX](const RealPoint& p) { return alongX ? p.x : p.y; };
+  auto inside = [&](const RealPoint& p) { return upper ? coord(p) <= bound : coord(p) >= bound; };
+  LONG m = 0;
+  for (LONG k = 0; k < n && m < kClipRoom; ++k) {
+    const RealPoint& a = in[k == 0 ? n - 1 : k - 1];
+    const RealPoint& b = in[k];
+    if (inside(a) != inside(b)) {
+      // Where the edge crosses the bound, on the edge's own line.
+      const LReal t = (bound - coord(a)) / (coord(b) - coord(a));
+      out[m++] = alongX ? RealPoint{bound, a.y + t * (b.y - a.y)} : RealPoint{a.x + t * (b.x - a.x), bound};
+    }
+    if (inside(b) && m < kClipRoom) out[m++] = b;
+  }
+  return m;
+}
+
+// Clips the polygon p[0 .. n - 1] to the pixel square in place; its new count, 0 when nothing of
+// it lies inside.
+LONG clipToPixels(RealPoint* p, LONG n) {
+  RealPoint other[kClipRoom];
+  n = clipAgainst(p, n, true, false, other);
+  n = clipAgainst(other, n, true, true, p);
+  n = clipAgainst(p, n, false, false, other);
+  return clipAgainst(other, n, false, true, p);
 }
 
 }  // namespace
@@ -70,15 +115,29 @@ UVDrawRGB uvDrawTint(const UVDrawRGB& c) { return {(c.r + 255) >> 1, (c.g + 255)
 
 GE_POINT2D uvDrawPoint(LReal u, LReal v, LONG w1, LONG h1) {
   GE_POINT2D p;
-  p.x = toPixel(w1, u, 1.5);
-  p.y = toPixel(h1, v, 0.5);
+  p.x = toPixel(toReal(w1, u, 1.5));
+  p.y = toPixel(toReal(h1, v, 0.5));
   return p;
 }
 
 LONG uvDrawPolygon(const UVWStruct& uvw, const CPolygon& poly, LONG w1, LONG h1, GE_POINT2D* out) {
   const Vector corners[4] = {uvw.a, uvw.b, uvw.c, uvw.d};
-  const LONG n = poly.c == poly.d ? 3 : 4;
-  for (LONG k = 0; k < n; ++k) out[k] = uvDrawPoint(corners[k].x, corners[k].y, w1, h1);
+  LONG n = poly.c == poly.d ? 3 : 4;
+  RealPoint p[kClipRoom];
+  bool within = true;
+  for (LONG k = 0; k < n; ++k) {
+    p[k] = toReal(corners[k], w1, h1);
+    within = within && withinPixels(p[k]);
+  }
+  // Far corners are clipped in real coordinates, so that every edge keeps its direction. A
+  // polygon wholly beyond the bound keeps its corners, clamped to it, still off every canvas.
+  if (!within) {
+    const LONG clipped = clipToPixels(p, n);
+    if (clipped > 0) n = clipped;
+    else
+      for (LONG k = 0; k < n; ++k) p[k] = toReal(corners[k], w1, h1);
+  }
+  for (LONG k = 0; k < n; ++k) out[k] = GE_POINT2D{toPixel(p[k].x), toPixel(p[k].y)};
   out[n] = out[0];
   return n + 1;
 }
@@ -232,9 +291,9 @@ Bool findMat(BaseTag* sel) {
   const String name = sel->GetName();
   for (BaseTag* t = op->GetFirstTag(); t; t = t->GetNext()) {
     if (!t->IsInstanceOf(Ttexture)) continue;
-    // A texture tag without a restriction covers the whole object, not a selection.
-    const String restriction = t->GetDataInstance()->GetString(TEXTURETAG_RESTRICTION);
-    if (restriction.Content() && restriction == name) return true;
+    // An unnamed selection matches a texture tag without a restriction: that one covers the whole
+    // object, the selection's polygons included.
+    if (t->GetDataInstance()->GetString(TEXTURETAG_RESTRICTION) == name) return true;
   }
   return false;
 }
@@ -289,7 +348,7 @@ void UVDrawMenu::drawPolygons(GeClipMap* map, const LVector& colour, BaseSelect*
   BaseTag* const tagged = skipTagged ? firstSelTag(object) : nullptr;
 
   if (!filled) map->SetColor(c.r, c.g, c.b, 255);
-  GE_POINT2D points[5];
+  GE_POINT2D points[UVDRAW_MAX_POINTS];
   for (LONG i = 0; i < count; ++i) {
     if (sel && !sel->IsSelected(i)) continue;
     bool skip = false;

@@ -36,7 +36,10 @@ UVDrawRGB uvDrawTint(const UVDrawRGB& outline);
 // as 0, so every input gives a valid pixel position.
 GE_POINT2D uvDrawPoint(LReal u, LReal v, LONG w1, LONG h1);
 // The fill positions of a polygon's corners, closed by repeating the first: 4 points for a
-// triangle (c == d), 5 for a quad. Returns the count written into out (room for 5).
+// triangle (c == d), 5 for a quad. A polygon reaching far beyond any canvas is first clipped to a
+// bound in real coordinates, so its edges keep their directions; it then has more points. Returns
+// the count written into out (room for UVDRAW_MAX_POINTS).
+enum { UVDRAW_MAX_POINTS = 33 };
 LONG uvDrawPolygon(const UVWStruct& uvw, const CPolygon& poly, LONG w1, LONG h1, GE_POINT2D* out);
 
 class UVDrawMenu : public CommandData, public GeModalDialog {
@@ -71,5 +74,6 @@ class UVDrawMenu : public CommandData, public GeModalDialog {
   void drawPolygons(GeClipMap* map, const LVector& colour, BaseSelect* sel, Bool skipTagged);
 };
 
-// True when a texture tag of the selection tag's object is restricted to that selection.
+// True when a texture tag of the selection tag's object is restricted to that selection's name
+// (for an unnamed selection: when one has no restriction).
 Bool findMat(BaseTag* sel);

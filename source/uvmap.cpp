@@ -1,7 +1,9 @@
 // The UV map tool, its settings panel and the shared constants.
 #include "uvw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 // Set in this order at library load; orient is built from the axes already set, so its negated
 // zero components are negative zeros.
@@ -46,6 +48,22 @@ void addUndoStep(const UVMapTool& tool, BaseDocument* doc) {
   if (BaseList2D* element = undoElement(tool, doc)) doc->AddUndo(UNDOTYPE_CHANGE, element);
   doc->EndUndo();
 }
+
+// Rounding of the level's reals, relative: what a value a little above 1 can be off by.
+const Real kEpsilon = std::numeric_limits<Real>::epsilon();
+
+// Whether a sum of count unit normals is no more than their rounding: opposite faces of a turned
+// object leave a few units of the last place instead of the zero vector.
+Bool cancelsOut(const Vector& sum, LONG count) { return sum.GetLength() <= 8 * kEpsilon * Real(count); }
+
+// The largest half-extent along which a fitted box still counts as flat: a face turned by the
+// aligned fit keeps rounding noise across it, relative to the box's largest half-extent.
+#ifdef API_R12
+const Real kFlatRelative = Real(1e-9);
+#else
+const Real kFlatRelative = Real(1e-5);
+#endif
+Real flatExtent(const Vector& half) { return kFlatRelative * std::max(half.x, std::max(half.y, half.z)); }
 
 // The gizmo size from the bounding-box length: truncated, at least 20, within 32 bits.
 LONG gizmoSize(Real length) {
@@ -116,20 +134,23 @@ Bool UVMapTool::initTool(BaseDocument* doc) {
     else if (source->GetPolygonCount() != active->GetPolygonCount()) return false;
   }
 
+  // With realtime on the new target is recomputed at once: its state is recorded first, in UVW
+  // object mode within the bracket that switches the active object, so that it is one step.
+  const Bool realtime = data->GetBool(UVMAPTOOL_REALTIME);
   if (source) {
     data->SetLink(UVMAPTOOL_UVWOBJECT, active);
     target = source;
     doc->StartUndo();
     doc->SetActiveObject(source, 0);
+    if (realtime) doc->AddUndo(UNDOTYPE_CHANGE, active);
     doc->EndUndo();
   } else {
     uvwTag = tag;
     target = active;
+    if (realtime) addUndoStep(*this, doc);
   }
 
   initSize();
-  // With realtime on the new target is recomputed at once: record its state first.
-  if (data->GetBool(UVMAPTOOL_REALTIME)) addUndoStep(*this, doc);
   updateUVW(true);
   return true;
 }
@@ -184,8 +205,12 @@ void UVMapTool::fitSelection(Bool align) {
   Bool aligned = false;
   if (align) {
     Vector sum = zero;
-    forSelected([&](const CPolygon& p) { sum += CalcFaceNormal(pts, p); });
-    if (sum != zero) {
+    LONG summed = 0;
+    forSelected([&](const CPolygon& p) {
+      sum += CalcFaceNormal(pts, p);
+      ++summed;
+    });
+    if (!cancelsOut(sum, summed)) {
       rotation = VectorToHPB(sum);
       m = HPBToMatrix(rotation, ROTATIONORDER_HPB);
       aligned = true;
@@ -193,8 +218,9 @@ void UVMapTool::fitSelection(Bool align) {
   }
   const Matrix back = !m;
 
+  // The box is measured in units of the tool's radii, the ones the projection uses.
   const Vector mp = target->GetMp();
-  const Vector r = target->GetRad();
+  const Vector r = rad;
   Vector lo = r, hi = -r;
   if (aligned) {
     const Real len = r.GetLength();
@@ -219,8 +245,9 @@ void UVMapTool::fitSelection(Bool align) {
   const Vector half = (hi - lo) * Real(0.5);
   Vector centre = lo + half;
   if (aligned) centre = m * centre;
+  const Real flat = flatExtent(half);
   Vector scale;
-  for (int c = 0; c < 3; ++c) scale[c] = r[c] == 0 ? Real(1.0) : half[c] == 0 ? Real(0.01) : half[c] / r[c];
+  for (int c = 0; c < 3; ++c) scale[c] = r[c] == 0 ? Real(1.0) : half[c] <= flat ? Real(0.01) : half[c] / r[c];
 
   data->SetVector(UVMAPTOOL_POSITION, centre);
   data->SetVector(UVMAPTOOL_SIZE, scale);
@@ -256,7 +283,6 @@ SubDialog* UVMapTool::AllocSubDialog(BaseContainer* bc) {
 namespace {
 
 const Real kDegree = Real(0.01745329252);
-const LONG kRedrawActiveView = DRAWFLAGS_ONLY_ACTIVE_VIEW | DRAWFLAGS_NO_ANIMATION | DRAWFLAGS_NO_THREAD;
 
 // The three fields id, id + 1, id + 2 of a vector, up to the level's largest real.
 void setTriple(GeDialog& d, LONG id, const Vector& v, Real min, Real step, LONG format) {

@@ -58,6 +58,22 @@ enum {
 enum { PROJECTION_FLAT = 0, PROJECTION_CUBIC = 1, PROJECTION_SPHERICAL = 2, PROJECTION_CYLINDRICAL = 3 };
 enum { REGION_WHOLE = 0, REGION_TILE = 1, REGION_RECT = 2 };
 
+// What lies under the mouse in a view (the tool's hover): nothing, a gizmo handle (axis + 3 x
+// kind; axis 0 X, 1 Y, 2 Z) or an item of the viewport menu (family + index).
+enum {
+  HANDLE_NONE = -1,
+  HANDLE_MOVE = 0,
+  HANDLE_SCALE = 3,
+  HANDLE_ROTATE = 6,
+  MENU_PROJECTION = 100,
+  MENU_AXIS = 200,
+  MENU_LAYOUT = 300,
+  MENU_REALTIME = 400,
+  MENU_APPLY = 401
+};
+// Redraw flags of the tool's and the panel's redraws: the active view only.
+const LONG kRedrawActiveView = DRAWFLAGS_ONLY_ACTIVE_VIEW | DRAWFLAGS_NO_ANIMATION | DRAWFLAGS_NO_THREAD;
+
 class UVMapTool : public ToolData {
  public:
   UVMapTool() = default;
@@ -66,6 +82,10 @@ class UVMapTool : public ToolData {
   Bool InitTool(BaseDocument* doc, BaseContainer& data, BaseThread* bt) override;
   LONG GetState(BaseDocument* doc) override;
   SubDialog* AllocSubDialog(BaseContainer* bc) override;
+  Bool GetCursorInfo(BaseDocument* doc, BaseContainer& settings, BaseDraw* bd, Real x, Real y,
+                     BaseContainer& bc) override;
+  Bool MouseInput(BaseDocument* doc, BaseContainer& settings, BaseDraw* bd, EditorWindow* win,
+                  const BaseContainer& msg) override;
 
   Bool initTool(BaseDocument* doc);
   Bool checkOK(BaseDocument* doc);
@@ -75,6 +95,10 @@ class UVMapTool : public ToolData {
   Bool initUndo();
   // Recomputes the coordinates; with onlyIfRealtime true only while realtime mode is on.
   void updateUVW(Bool onlyIfRealtime);
+  // The viewport menu, in view pixels, with the current projection type and axis.
+  void drawMenu(BaseDraw* bd, LONG type, LONG axis);
+  // The hover id of the menu item or gizmo handle at view pixel (x, y), or HANDLE_NONE.
+  LONG detectHandle(BaseDraw* bd, LONG x, LONG y);
 
   UVMapDlg* dlg = nullptr;
   BaseContainer* data = nullptr;
@@ -154,6 +178,14 @@ class UVWObjTag : public TagData {
   void getPolySel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
   void setPolySel(BaseDocument* doc, BaseContainer* bc, Bool hidden);
 
+  // Layout commands on the UVW object's points: fit into 0..1, divide into (or, undividing,
+  // expand out of) grid cells by polygon selection tags, box projection of the source, and the
+  // projection of each polygon along its normal with packing.
+  void fitUVW(BaseDocument* doc, BaseContainer* bc);
+  void divideUVW(BaseDocument* doc, BaseContainer* bc, Bool undivide);
+  void setObjectUVW(BaseDocument* doc, BaseContainer* bc);
+  void mapNormals(BaseDocument* doc, BaseContainer* bc);
+
   LONG weldCount = 0;
   WeldPoints** weldTable = nullptr;
   PolygonObject* sourceObject = nullptr;
@@ -210,6 +242,17 @@ PolygonObject* deformedObject(BaseDocument* doc, PolygonObject* object);
 void applyDeform(BaseDocument* doc, BaseObject* target, BaseObject* state);
 // Frees the array's objects from index start to the last; the array stays with its owner.
 void freeArray(AtomArray* arr, LONG start);
+
+// Layout maths (uvwlayout.h has the rest).
+// One axis of a fit into 0..1, from the half size r in size: scale 0.5 / r into size and offset
+// 0.5, or, for r = 0, scale 1 and offset 0.
+void setFit01(Real& offset, Real& size);
+// a becomes a minus b; false, a unchanged, when memory is short.
+Bool deselect(BaseSelect* a, const BaseSelect* b);
+// The grid of n cells of width by height (both above 0) that fills the unit square best at one
+// common scale: returns the cells per row, leaves the scale in scale and the scaled cell size in
+// width and height.
+LONG calcMatrixFit(LONG n, Real& width, Real& height, Real& scale);
 
 // ---- The UVW Object Menu command ------------------------------------------------------------
 class UVWObjMenu : public CommandData {

@@ -1,5 +1,9 @@
-// The UVW object tag's core and the UVW Object Menu command that builds a UVW object.
-#include "uvw.h"
+// The UVW object tag's core with its layout commands (fit, divide, box projection), and the UVW
+// Object Menu command that builds a UVW object.
+#include <algorithm>
+#include <cmath>
+
+#include "uvwlayout.h"
 
 // ---- UVWObjTag ------------------------------------------------------------------------------
 
@@ -81,6 +85,11 @@ Bool UVWObjTag::Message(GeListNode* node, LONG type, void* data) {
     case UVWOBJ_GETPOLYHIDDEN: getPolySel(doc, bc, true); break;
     case UVWOBJ_SETPOLYHIDDEN: setPolySel(doc, bc, true); break;
     case UVWOBJ_APPLYDEFORMERS: applyDeformers(doc, bc); break;
+    case UVWOBJ_FITUVW: fitUVW(doc, bc); break;
+    case UVWOBJ_DIVIDEUVW: divideUVW(doc, bc, false); break;
+    case UVWOBJ_UNDIVIDEUVW: divideUVW(doc, bc, true); break;
+    case UVWOBJ_SETOBJECTUVW: setObjectUVW(doc, bc); break;
+    case UVWOBJ_MAPNORMALS: mapNormals(doc, bc); break;
     default: break;
   }
   return true;
@@ -92,6 +101,179 @@ Bool UVWObjTag::GetDEnabling(GeListNode* node, const DescID& id, const GeData& t
   if (id[0].id == UVWOBJ_ARRANGE_COUNT)
     return static_cast<BaseList2D*>(node)->GetDataInstance()->GetLong(UVWOBJ_ARRANGE_MODE) != 2;
   return true;
+}
+
+// ---- Layout commands ------------------------------------------------------------------------
+
+void setFit01(Real& offset, Real& size) {
+  if (size != 0) {
+    size = Real(0.5) / size;
+    offset = Real(0.5);
+  } else {
+    size = 1;
+    offset = 0;
+  }
+}
+
+Bool fitNeeded(const Vector& centre, const Vector& radius) {
+  for (int k = 0; k < 3; ++k) {
+    const Bool fills = centre[k] == Real(0.5) && radius[k] == Real(0.5);
+    const Bool flat = centre[k] == 0 && radius[k] == 0;
+    if (!fills && !flat) return true;
+  }
+  return false;
+}
+
+void fitPoints(Vector* points, LONG count, const Vector& centre, const Vector& radius) {
+  Vector offset, scale = radius;
+  setFit01(offset.x, scale.x);
+  setFit01(offset.y, scale.y);
+  setFit01(offset.z, scale.z);
+  for (LONG i = 0; i < count; ++i) points[i] = Mul(points[i] - centre, scale) + offset;
+}
+
+void UVWObjTag::fitUVW(BaseDocument* doc, BaseContainer* bc) {
+  if (!initLinks(doc, bc)) return;
+  const Vector centre = uvwObject->GetMp(), radius = uvwObject->GetRad();
+  if (!fitNeeded(centre, radius) || !doc->AddUndo(UNDOTYPE_CHANGE, uvwObject)) return;
+  fitPoints(uvwObject->GetPointW(), uvwObject->GetPointCount(), centre, radius);
+  uvwObject->Message(MSG_POINTS_CHANGED);
+}
+
+// Walks both selections' runs side by side into a new selection, so the cost stays linear in
+// the runs however the two interleave.
+Bool deselect(BaseSelect* a, const BaseSelect* b) {
+  if (!a || !b) return true;
+  BaseSelect* out = BaseSelect::Alloc();
+  if (!out) return false;
+  LONG bSeg = 0, bFirst = 0, bLast = 0;
+  Bool bHas = b->GetRange(bSeg, &bFirst, &bLast);
+  LONG first = 0, last = 0;
+  for (LONG seg = 0; a->GetRange(seg, &first, &last); ++seg) {
+    // The part of [first, last] not yet known to be free of b, in 64 bits past the last index.
+    LLONG from = first;
+    while (bHas && bFirst <= last) {
+      if (LLONG(bLast) >= from) {
+        if (bFirst > from) out->SelectRange(LONG(from), bFirst - 1);
+        from = std::max(from, LLONG(bLast) + 1);
+        if (from > last) break;
+      }
+      bHas = b->GetRange(++bSeg, &bFirst, &bLast);
+    }
+    if (from <= last) out->SelectRange(LONG(from), last);
+  }
+  out->CopyTo(a);
+  BaseSelect::Free(out);
+  return true;
+}
+
+DivideGrid divideGrid(LONG cells) {
+  DivideGrid g;
+  g.cols = LONG(ceilf(sqrtf(float(cells))));
+  if (g.cols < 1) g.cols = 1;
+  g.rows = (g.cols + cells - 1) / g.cols;
+  if (g.rows < 1) g.rows = 1;
+  g.w = Real(1) / Real(g.cols);
+  g.h = Real(1) / Real(g.rows);
+  return g;
+}
+
+BaseSelect* restOfGroups(const BaseSelect* const* selections, LONG count, LONG polygonCount) {
+  BaseSelect* rest = BaseSelect::Alloc();
+  if (!rest) return nullptr;
+  if (polygonCount > 0) rest->SelectAll(0, polygonCount - 1);
+  for (LONG k = 0; k < count; ++k) {
+    if (!deselect(rest, selections[k])) {
+      BaseSelect::Free(rest);
+      return nullptr;
+    }
+  }
+  return rest;
+}
+
+void divideGroups(Vector* points, LONG pointCount, const CPolygon* polygons, LONG polygonCount,
+                  const BaseSelect* const* groups, LONG cells, Bool* done, Bool undivide) {
+  const DivideGrid g = divideGrid(cells);
+  const Real half(0.5);
+  Real cx = g.w / 2, cy = g.h / 2;
+  for (LONG k = 0; k < cells; ++k) {
+    forEachSelected(groups[k], polygonCount, [&](LONG i) {
+      if (done[i]) return;
+      done[i] = true;
+      const CPolygon& p = polygons[i];
+      const LONG corners = cornerCount(p);
+      if (!cornersInside(p, corners, pointCount)) return;
+      for (LONG c = 0; c < corners; ++c) {
+        Vector& v = points[cornerPoint(p, c)];
+        if (undivide) {
+          v.x = (v.x - cx) * Real(g.cols) + half;
+          v.y = (v.y - cy) * Real(g.rows) + half;
+        } else {
+          v.x = (v.x - half) * g.w + cx;
+          v.y = (v.y - half) * g.h + cy;
+        }
+      }
+    });
+    // Cells fill the square row by row.
+    cx += g.w;
+    if (cx >= Real(1.0)) {
+      cy += g.h;
+      cx = g.w / 2;
+    }
+  }
+}
+
+void UVWObjTag::divideUVW(BaseDocument* doc, BaseContainer* bc, Bool undivide) {
+  if (!initLinks(doc, bc)) return;
+  LONG tags = 0;
+  while (uvwObject->GetTag(Tpolygonselection, tags)) ++tags;
+  if (tags == 0) return;
+  const LONG count = uvwObject->GetPolygonCount();
+  // Everything is allocated before the undo entry, so a short memory changes nothing.
+  const BaseSelect** groups = NewMemClear<const BaseSelect*>(size_t(tags) + 1);
+  Bool* done = NewMemClear<Bool>(size_t(count));
+  BaseSelect* rest = nullptr;
+  if (groups && done) {
+    for (LONG k = 0; k < tags; ++k)
+      groups[k] = static_cast<SelectionTag*>(uvwObject->GetTag(Tpolygonselection, k))->GetBaseSelect();
+    rest = restOfGroups(groups, tags, count);
+  }
+  if (rest && doc->AddUndo(UNDOTYPE_CHANGE, uvwObject)) {
+    groups[tags] = rest;
+    const LONG cells = tags + (rest->GetCount() > 0 ? 1 : 0);
+    divideGroups(uvwObject->GetPointW(), uvwObject->GetPointCount(), uvwObject->GetPolygonR(), count, groups, cells,
+                 done, undivide);
+    uvwObject->Message(MSG_POINTS_CHANGED);
+  }
+  BaseSelect::Free(rest);
+  DeleteMem(done);
+  DeleteMem(groups);
+}
+
+BoxProjection::BoxProjection(const Vector& centre, const Vector& radius)
+    : origin(centre - radius),
+      scale(radius.x != 0 ? Real(0.5) / radius.x : 0, radius.y != 0 ? Real(0.5) / radius.y : 0,
+            radius.z != 0 ? Real(0.5) / radius.z : 0) {}
+
+LayoutMeshes layoutMeshes(PolygonObject* source, PolygonObject* uvwObject) {
+  return LayoutMeshes{source->GetPointR(),     source->GetPointCount(),     source->GetPolygonR(),
+                      uvwObject->GetPointW(),  uvwObject->GetPointCount(),  uvwObject->GetPolygonR(),
+                      std::min(source->GetPolygonCount(), uvwObject->GetPolygonCount())};
+}
+
+void boxProjectPolygons(const LayoutMeshes& m, const BaseSelect* selection, const BoxProjection& box) {
+  forEachChosenPolygon(m, selection, [&](LONG i) {
+    const CPolygon& from = m.sourcePolygons[i];
+    const CPolygon& to = m.polygons[i];
+    for (LONG k = 0; k < cornerCount(from); ++k) m.points[cornerPoint(to, k)] = box(m.sourcePoints[cornerPoint(from, k)]);
+  });
+}
+
+void UVWObjTag::setObjectUVW(BaseDocument* doc, BaseContainer* bc) {
+  if (!initLinks(doc, bc) || !doc->AddUndo(UNDOTYPE_CHANGE, uvwObject)) return;
+  const BoxProjection box(sourceObject->GetMp(), sourceObject->GetRad());
+  boxProjectPolygons(layoutMeshes(sourceObject, uvwObject), uvwObject->GetPolygonS(), box);
+  uvwObject->Message(MSG_POINTS_CHANGED);
 }
 
 // ---- UVWObjMenu -----------------------------------------------------------------------------
@@ -116,8 +298,6 @@ MenuTarget chooseTarget(BaseDocument* doc) {
   if (t.object) t.tag = static_cast<UVWTag*>(t.object->GetTag(Tuvw));
   return t;
 }
-
-LONG cornerCount(const CPolygon& p) { return p.c == p.d ? 3 : 4; }
 
 // Clones tag and attaches the clone after pred; null when memory is short.
 BaseTag* attachClone(BaseObject* op, const BaseTag* tag, BaseTag* pred) {
@@ -201,13 +381,10 @@ LONG UVWObjMenu::GetState(BaseDocument* doc) {
 }
 
 void UVWObjMenu::initUVW(UVWTag* tag, PolygonObject* object) {
-  const Vector c = object->GetMp();
-  const Vector r = object->GetRad();
-  const Vector origin = c - r;
-  const Vector s(r.x != 0 ? Real(0.5) / r.x : 0, r.y != 0 ? Real(0.5) / r.y : 0, r.z != 0 ? Real(0.5) / r.z : 0);
+  const BoxProjection box(object->GetMp(), object->GetRad());
   const Vector* pts = object->GetPointR();
   const CPolygon* polys = object->GetPolygonR();
-  auto project = [&](LONG point) { return Mul(pts[point] - origin, s); };
+  auto project = [&](LONG point) { return box(pts[point]); };
   UVWWriter write(tag);
   for (LONG i = 0; i < object->GetPolygonCount(); ++i) {
     const CPolygon& p = polys[i];

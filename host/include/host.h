@@ -32,7 +32,8 @@ const std::vector<std::string>& consoleLines();
 const std::vector<MessageRecord>& messages();
 const std::vector<LONG>& drawViewsCalls();     // the flags of each DrawViews call
 LONG undoBracketCount();                       // StartUndo calls so far
-void clearRecords();                           // console, messages, redraws and bracket count
+const std::vector<LONG>& stringLoads();        // the string numbers the plug-in loaded, in order
+void clearRecords();                           // console, messages, redraws, strings and brackets
 // Messages of one node and type.
 int countMessages(const GeListNode* node, LONG type);
 // When set, GePrint lines are also written to this stream as they come.

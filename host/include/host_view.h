@@ -68,4 +68,9 @@ class View : public BaseDraw {
 // The one editor view of the host: what tools and tags draw into and what the mouse acts on.
 View& activeView();
 
+// One drawing pass of the active view, as the host draws it: beginPass(), then the active tool's
+// Draw(doc, its settings, the view, no helper, no thread, flags 0). Answers what Draw answered
+// (0 without an active tool).
+LONG drawPass(BaseDocument* doc);
+
 }  // namespace host

@@ -11,6 +11,7 @@ struct Records {
   std::vector<std::string> console;
   std::vector<MessageRecord> messages;
   std::vector<LONG> redraws;
+  std::vector<LONG> strings;
   LONG brackets = 0;
   bool echo = false;
 };
@@ -25,12 +26,14 @@ const std::vector<std::string>& consoleLines() { return records().console; }
 const std::vector<MessageRecord>& messages() { return records().messages; }
 const std::vector<LONG>& drawViewsCalls() { return records().redraws; }
 LONG undoBracketCount() { return records().brackets; }
+const std::vector<LONG>& stringLoads() { return records().strings; }
 
 void clearRecords() {
   Records& r = records();
   r.console.clear();
   r.messages.clear();
   r.redraws.clear();
+  r.strings.clear();
   r.brackets = 0;
 }
 
@@ -49,6 +52,8 @@ void recordMessage(const BaseList2D* node, LONG type) {
 }
 
 void noteUndoBracket() { ++records().brackets; }
+
+void noteStringLoad(LONG id) { records().strings.push_back(id); }
 
 }  // namespace host
 

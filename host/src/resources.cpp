@@ -2,6 +2,7 @@
 #include "host.h"
 #include "host_alloc.h"
 #include "host_resource.h"
+#include "scene_access.h"
 
 namespace {
 const host::PluginResources* started = nullptr;
@@ -38,6 +39,7 @@ void GeResource::Free() {
 }
 
 String GeResource::LoadString(LONG id) const {
+  host::noteStringLoad(id);
   if (!data_) return String();
   auto it = data_->strings.find(id);
   return it == data_->strings.end() ? String() : String(it->second);

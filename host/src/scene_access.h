@@ -37,6 +37,7 @@ uint64_t currentAction();
 // Records of the scene layer (records.cpp).
 void recordMessage(const BaseList2D* node, LONG type);
 void noteUndoBracket();
+void noteStringLoad(LONG id);
 // The document being freed stops being the active one.
 void forgetActiveDocument(const BaseDocument* doc);
 

@@ -345,14 +345,24 @@ TEST_F(PanelTest, RealtimeOnAfterTheActiveObjectChangedRecordsOneStep) {
 
 TEST_F(PanelTest, ApplyRecordsOneStepAndRecomputesWhileRealtimeIsOff) {
   start();
-  const UVWStruct before = uvwEntry(uvw, 0);
+  std::vector<UVWStruct> before;
+  for (LONG i = 0; i < uvw->GetDataCount(); ++i) before.push_back(uvwEntry(uvw, i));
   host::clearRecords();
   press(UVMAPTOOL_APPLY);
   EXPECT_EQ(undoCount(), 1u);
   EXPECT_EQ(host::undoSteps(doc).back().entries.at(0).node, uvw->GetSerial());
   EXPECT_EQ(recomputed(), 1);
   EXPECT_EQ(redrawn(), 1);
-  EXPECT_NE(uvwEntry(uvw, 0).a, before.a);
+  EXPECT_NE(uvwEntry(uvw, 0).a, before[0].a);
+
+  // The step holds the coordinates from before the recompute.
+  ASSERT_TRUE(doc->DoUndo());
+  for (LONG i = 0; i < uvw->GetDataCount(); ++i) {
+    const UVWStruct e = uvwEntry(uvw, i);
+    EXPECT_TRUE(e.a == before[size_t(i)].a && e.b == before[size_t(i)].b && e.c == before[size_t(i)].c &&
+                e.d == before[size_t(i)].d)
+        << i;
+  }
 }
 
 TEST_F(PanelTest, LivePanelOffThenOnReloads) {

@@ -2,6 +2,7 @@
 // output into a UVW tag or a UVW object.
 #include <algorithm>
 #include <functional>
+#include <random>
 
 #include "projection.h"
 #include "tool_fixture.h"
@@ -132,52 +133,65 @@ TEST_F(Engine, CubicLayoutZeroOnACube) {
   }
 }
 
-// Orientation and region apply to every corner after the projection rule.
+// The orientation table: 0 to 7; any other value leaves (u, v).
+projection::UV oriented(LONG o, projection::UV c) {
+  const Real u = c.u, v = c.v;
+  switch (o) {
+    case 1: return {v, 1 - u};
+    case 2: return {1 - v, u};
+    case 3: return {1 - u, 1 - v};
+    case 4: return {1 - u, v};
+    case 5: return {u, 1 - v};
+    case 6: return {v, u};
+    case 7: return {1 - v, 1 - u};
+    default: return {u, v};
+  }
+}
+
+// Orientation, then region apply to every corner after the projection rule: every orientation
+// (the mirrored ones among them) into every kind of region.
 TEST_F(Engine, OrientationAndRegionFollowTheRule) {
   UVWTag* tag = target(makeCube());
   settings().SetLong(UVMAPTOOL_PROJECTION, PROJECTION_CUBIC);
   tool->updateUVW(false);
   const std::vector<UVWStruct> plain = entries(tag);
-  auto transformed = [&](const std::function<projection::UV(projection::UV)>& f) {
-    std::vector<UVWStruct> out = plain;
-    for (UVWStruct& e : out)
-      for (Vector* c : {&e.a, &e.b, &e.c, &e.d}) {
-        projection::UV r = f(projection::UV{c->x, c->y});
-        *c = Vector(r.u, r.v, 0);
-      }
-    return out;
+  struct Region {
+    const char* name;
+    LONG region, tilesU, tilesV, tile;
+    Real rectU, rectV, rectWidth, rectHeight, border;
+    Real left, top, width, height;  // where the square lands
   };
-  for (LONG o = 0; o <= 9; ++o) {
-    SCOPED_TRACE(o);
-    settings().SetLong(UVMAPTOOL_ORIENTATION, o);
-    tool->updateUVW(false);
-    expectSameEntries(entries(tag), transformed([o](projection::UV uv) { return projection::orientUV(o, uv); }));
+  const Region regions[] = {
+      {"whole", REGION_WHOLE, 1, 1, 1, 0, 0, 1, 1, 0, 0, 0, 1, 1},
+      {"tile 6 of 4x2", REGION_TILE, 4, 2, 6, 0, 0, 1, 1, 0, Real(0.25), Real(0.5), Real(0.25), Real(0.5)},
+      {"whole with border", REGION_WHOLE, 1, 1, 1, 0, 0, 1, 1, Real(0.1), Real(0.05), Real(0.05), Real(0.9), Real(0.9)},
+      {"rectangle", REGION_RECT, 1, 1, 1, Real(0.5), Real(0.25), Real(0.25), 2, 0, Real(0.5), Real(0.25), Real(0.25), 2},
+      {"rectangle with border", REGION_RECT, 1, 1, 1, Real(0.5), Real(0.25), Real(0.25), 2, Real(0.2), Real(0.525),
+       Real(0.45), Real(0.2), Real(1.6)},
+  };
+  for (const Region& r : regions) {
+    settings().SetLong(UVMAPTOOL_REGION, r.region);
+    settings().SetLong(UVMAPTOOL_TILES_U, r.tilesU);
+    settings().SetLong(UVMAPTOOL_TILES_V, r.tilesV);
+    settings().SetLong(UVMAPTOOL_TILE, r.tile);
+    settings().SetReal(UVMAPTOOL_RECT_U, r.rectU);
+    settings().SetReal(UVMAPTOOL_RECT_V, r.rectV);
+    settings().SetReal(UVMAPTOOL_RECT_WIDTH, r.rectWidth);
+    settings().SetReal(UVMAPTOOL_RECT_HEIGHT, r.rectHeight);
+    settings().SetReal(UVMAPTOOL_BORDER, r.border);
+    for (LONG o = 0; o <= 9; ++o) {
+      SCOPED_TRACE(testing::Message() << r.name << ", orientation " << o);
+      settings().SetLong(UVMAPTOOL_ORIENTATION, o);
+      tool->updateUVW(false);
+      std::vector<UVWStruct> want = plain;
+      for (UVWStruct& e : want)
+        for (Vector* c : {&e.a, &e.b, &e.c, &e.d}) {
+          const projection::UV t = oriented(o, projection::UV{c->x, c->y});
+          *c = Vector(r.width * t.u + r.left, r.height * t.v + r.top, 0);
+        }
+      expectSameEntries(entries(tag), want);
+    }
   }
-  settings().SetLong(UVMAPTOOL_ORIENTATION, 0);
-  settings().SetLong(UVMAPTOOL_REGION, REGION_TILE);
-  settings().SetLong(UVMAPTOOL_TILES_U, 4);
-  settings().SetLong(UVMAPTOOL_TILES_V, 2);
-  settings().SetLong(UVMAPTOOL_TILE, 6);
-  tool->updateUVW(false);
-  expectSameEntries(entries(tag), transformed([](projection::UV uv) {
-                      return projection::UV{Real(0.25) * uv.u + Real(0.25), Real(0.5) * uv.v + Real(0.5)};
-                    }));
-  settings().SetLong(UVMAPTOOL_REGION, REGION_WHOLE);
-  settings().SetReal(UVMAPTOOL_BORDER, Real(0.1));
-  tool->updateUVW(false);
-  expectSameEntries(entries(tag), transformed([](projection::UV uv) {
-                      return projection::UV{Real(0.9) * uv.u + Real(0.05), Real(0.9) * uv.v + Real(0.05)};
-                    }));
-  settings().SetReal(UVMAPTOOL_BORDER, 0);
-  settings().SetLong(UVMAPTOOL_REGION, REGION_RECT);
-  settings().SetReal(UVMAPTOOL_RECT_U, Real(0.5));
-  settings().SetReal(UVMAPTOOL_RECT_V, Real(0.25));
-  settings().SetReal(UVMAPTOOL_RECT_WIDTH, Real(0.25));
-  settings().SetReal(UVMAPTOOL_RECT_HEIGHT, 2);
-  tool->updateUVW(false);
-  expectSameEntries(entries(tag), transformed([](projection::UV uv) {
-                      return projection::UV{Real(0.25) * uv.u + Real(0.5), 2 * uv.v + Real(0.25)};
-                    }));
 }
 
 TEST_F(Engine, GizmoMovesTheProjectionAndASingularOneActsAsDefault) {
@@ -443,6 +457,60 @@ TEST_F(Engine, ParametersReachTheRules) {
     expectNear(e.a, Vector(Real(0.25), 0, 0));
     expectNear(e.b, Vector(Real(0.5), Real(0.5), 0));
     expectNear(e.c, Vector(Real(0.75), Real(0.5), 0));
+  }
+}
+
+// Unit quads about the origin, so that their corners' coordinates differ in magnitude, whose
+// normals lie within a little of a tie: n along (1, 1, 0) (cubic, x' against y') or (0, 1, 1)
+// (flat, front against back), tilted by up to e in each direction, their corners rounded to the
+// level's reals.
+PolygonObject* makeNearTies(const Vector& tie, LONG count) {
+  std::mt19937 random(1234);
+  auto unit = [&] { return LReal(random()) / LReal(random.max()) * 2 - 1; };
+  const LReal tilts[] = {1e-4, 1e-6, 1e-8, 1e-11};
+  std::vector<Vector> p;
+  std::vector<CPolygon> q;
+  for (LONG i = 0; i < count; ++i) {
+    const LReal e = tilts[i % 4];
+    const LVector n = (LVector(tie) + LVector(unit(), unit(), unit()) * e).GetNormalized();
+    const LVector t1 = Cross(n, LVector(0, 0, 1)).GetNormalized(), t2 = Cross(n, t1);
+    const LVector centre(unit(), unit(), unit());
+    const LONG k = LONG(p.size());
+    for (const LVector& c : {-t1 - t2, t1 - t2, t1 + t2, t2 - t1}) p.push_back(Vector(centre + c * LReal(0.5)));
+    q.push_back(CPolygon(k, k + 1, k + 2, k + 3));
+  }
+  return makePolygonObject("Ties", p, q);
+}
+
+// Near a tie the engine decides as the host's own face normal does, whatever its corners'
+// rounding.
+TEST_F(Engine, NearTiesFollowTheHostsNormals) {
+  struct Case {
+    const char* name;
+    LONG type;
+    Vector tie;
+  };
+  const Case cases[] = {{"cubic", PROJECTION_CUBIC, Vector(1, 1, 0)}, {"flat", PROJECTION_FLAT, Vector(0, 1, 1)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UVWTag* tag = target(makeNearTies(c.tie, 2000));
+    settings().SetLong(UVMAPTOOL_PROJECTION, c.type);
+    settings().SetLong(UVMAPTOOL_LAYOUT, 1);
+    tool->updateUVW(false);
+    const Vector ext = projection::frameExtents(tool->rad, 0);
+    const projection::CubicLayout l = projection::cubicLayout(1, ext);
+    const projection::CubicRule cubic(1, ext, 0, 0, 0);
+    const projection::FlatRule flat(1, ext);
+    for (LONG i = 0; i < object->GetPolygonCount(); ++i) {
+      const LVector n(CalcFaceNormal(object->GetPointR(), object->GetPolygonR()[i]));
+      // Flat layout 1: the front in the upper half, the back in the lower.
+      const LONG choice = c.type == PROJECTION_CUBIC ? cubic.choose(n) : flat.choose(n.x);
+      const Cell cell = c.type == PROJECTION_CUBIC ? cubicCell(1, choice, l.a, l.b)
+                                                   : Cell{0, 1, choice ? Real(0.5) : 0, choice ? 1 : Real(0.5)};
+      for (const Vector& k : corners(uvwEntry(tag, i), 4))
+        ASSERT_TRUE(k.x >= cell.u0 - kTol && k.x <= cell.u1 + kTol && k.y >= cell.v0 - kTol && k.y <= cell.v1 + kTol)
+            << "polygon " << i << " chosen " << choice << " at " << k.x << " " << k.y;
+    }
   }
 }
 

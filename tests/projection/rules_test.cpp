@@ -17,6 +17,17 @@ void expectUV(UV got, Real u, Real v, Real tol = kTol) {
   EXPECT_NEAR(got.v, v, tol);
 }
 
+// The corners (frame coordinates) of one polygon by a flat or cubic rule, as the engine maps
+// them: the form that the polygon's normal chooses, here with the frame unturned.
+template <class Rule>
+void mapByForm(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV* uv) {
+  const UVForm& f = rule.form(rule.formFor(NormalTurn(Matrix()), normal));
+  for (LONG k = 0; k < n; ++k) uv[k] = f.at(p[k]);
+}
+
+// The orientation step alone, as the engine's placement without a region does it.
+UV oriented(LONG orientation, UV uv) { return Placement(orientation, Region()).apply(uv.u, uv.v); }
+
 TEST(Orientation, TurnsAndMirrorsTheCorner) {
   struct Case {
     LONG orientation;
@@ -26,13 +37,13 @@ TEST(Orientation, TurnsAndMirrorsTheCorner) {
                         {5, 1, 1}, {6, 0, 1}, {7, 1, 0}, {9, 1, 0}, {-1, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orientation);
-    UV r = orientUV(c.orientation, UV{1, 0});
+    UV r = oriented(c.orientation, UV{1, 0});
     EXPECT_EQ(r.u, c.u);
     EXPECT_EQ(r.v, c.v);
   }
   // A general corner keeps its exact values through the mirrors.
-  expectUV(orientUV(1, UV{Real(0.3), Real(0.8)}), Real(0.8), 1 - Real(0.3), 0);
-  expectUV(orientUV(7, UV{Real(0.3), Real(0.8)}), 1 - Real(0.8), 1 - Real(0.3), 0);
+  expectUV(oriented(1, UV{Real(0.3), Real(0.8)}), Real(0.8), 1 - Real(0.3), 0);
+  expectUV(oriented(7, UV{Real(0.3), Real(0.8)}), 1 - Real(0.8), 1 - Real(0.3), 0);
 }
 
 TEST(Region, TilesRectanglesAndBorders) {
@@ -150,7 +161,7 @@ TEST(Flat, LayoutsPlaceFrontAndBack) {
     FlatRule rule(c.layout, ext);
     EXPECT_EQ(rule.needsNormal(), c.layout != 0);
     UV uv[2];
-    rule.map(2, p, c.normal, uv);
+    mapByForm(rule, 2, p, c.normal, uv);
     expectUV(uv[0], c.first.u, c.first.v);
     expectUV(uv[1], c.second.u, c.second.v);
   }
@@ -160,7 +171,7 @@ TEST(Flat, ZeroExtentGivesTheCentreLine) {
   FlatRule rule(0, Vector(1, 0, 1));
   const Vector p[1] = {Vector(0, 3, 0)};
   UV uv[1];
-  rule.map(1, p, LVector(), uv);
+  mapByForm(rule, 1, p, LVector(), uv);
   expectUV(uv[0], Real(0.5), Real(0.5), 0);
 }
 
@@ -209,7 +220,7 @@ TEST(Cubic, LayoutZeroOnACube) {
   CubicRule rule(0, Vector(e, e, e), 0, 0, 0);
   const Vector p[4] = {Vector(e, -e, -e), Vector(e, e, -e), Vector(e, e, e), Vector(e, -e, e)};
   UV uv[4];
-  rule.map(4, p, LVector(1, 0, 0), uv);
+  mapByForm(rule, 4, p, LVector(1, 0, 0), uv);
   expectUV(uv[0], 0, 1);
   expectUV(uv[1], 0, Real(0.5));
   expectUV(uv[2], Real(0.5), Real(0.5));
@@ -230,7 +241,7 @@ TEST(Cubic, FacesFillTheirCells) {
       std::vector<Vector> p;
       for (int k = 0; k < 8; ++k) p.push_back(Vector(k & 1 ? e.x : -e.x, k & 2 ? e.y : -e.y, k & 4 ? e.z : -e.z));
       UV uv[8];
-      for (int k = 0; k < 8; k += 4) rule.map(4, &p[size_t(k)], normals[f], uv + k);
+      for (int k = 0; k < 8; k += 4) mapByForm(rule, 4, &p[size_t(k)], normals[f], uv + k);
       Real lo[2] = {10, 10}, hi[2] = {-10, -10};
       for (const UV& r : uv) {
         lo[0] = std::min(lo[0], r.u), hi[0] = std::max(hi[0], r.u);
@@ -274,7 +285,7 @@ TEST(Cubic, FaceFormulasAtAnAsymmetricCorner) {
     const CubicRule rule(c.layout, e, 0, 0, 0);
     ASSERT_EQ(rule.choose(normals[c.face]), c.face);
     UV uv[1];
-    rule.map(1, p, normals[c.face], uv);
+    mapByForm(rule, 1, p, normals[c.face], uv);
     expectUV(uv[0], c.u, c.v);
   }
 }
@@ -283,9 +294,32 @@ TEST(Cubic, ZeroExtentsAddNothing) {
   CubicRule rule(0, Vector(0, 0, 0), 0, 0, 0);
   const Vector p[1] = {Vector(5, 6, 7)};
   UV uv[1];
-  rule.map(1, p, LVector(1, 0, 0), uv);
+  mapByForm(rule, 1, p, LVector(1, 0, 0), uv);
   EXPECT_TRUE(std::isfinite(uv[0].u) && std::isfinite(uv[0].v));
   expectUV(uv[0], 0, Real(0.5), 0);
+}
+
+// One extent 0 at a time, as on a flat object with the projection moved along its flat axis: the
+// coordinate along that axis adds nothing, on every face of every layout.
+TEST(Cubic, OneZeroExtentAddsNothingAlongIt) {
+  const LVector normals[6] = {LVector(1, 0, 0),  LVector(-1, 0, 0), LVector(0, 1, 0),
+                              LVector(0, -1, 0), LVector(0, 0, 1),  LVector(0, 0, -1)};
+  const Vector p(Real(0.5), Real(-0.75), Real(1.25));
+  for (int axis = 0; axis < 3; ++axis) {
+    Vector e(1, 2, 3), along = p;
+    e[axis] = 0;
+    along[axis] = 0;
+    for (LONG layout = 0; layout < 3; ++layout)
+      for (LONG face = 0; face < 6; ++face) {
+        SCOPED_TRACE(testing::Message() << "zero extent " << axis << " layout " << layout << " face " << face);
+        const CubicRule rule(layout, e, 0, 0, 0);
+        UV moved[1], onIt[1];
+        mapByForm(rule, 1, &p, normals[face], moved);
+        mapByForm(rule, 1, &along, normals[face], onIt);
+        ASSERT_TRUE(std::isfinite(moved[0].u) && std::isfinite(moved[0].v));
+        expectUV(moved[0], onIt[0].u, onIt[0].v);
+      }
+  }
 }
 
 // ---- Side coordinate and seam ----------------------------------------------------------------

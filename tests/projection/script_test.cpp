@@ -1,13 +1,12 @@
 // The host program's UV map tool actions: what they report of the tool's resolution after the
 // tool re-resolved in a press of its panel's buttons.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "program_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -16,28 +15,21 @@ namespace {
 class UVMapScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(TESSARY_BINARY_DIR) / ("uvmap-script-" + std::to_string(TESSARY_API) + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     for (const char* mesh : {"crate.obj", "wedge.obj"})
       fs::copy_file(fs::path(TESSARY_SOURCE_DIR) / "examples" / "data" / mesh, dir / mesh);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Runs the host program on script text, keeping no world preferences; its exit status, with
   // stdout and stderr in output.
   int run(const std::string& text, std::string& output) {
-    const fs::path script = dir / "test.script", log = dir / "log.txt";
-    std::ofstream(script) << text;
-    const std::string cmd = std::string("TESSARY_PREFS= \"") + TESSARY_HOST_PROGRAM + "\" -o \"" +
-                            (dir / "out").string() + "\" \"" + script.string() + "\" >\"" + log.string() + "\" 2>&1";
-    const int status = std::system(cmd.c_str());
-    std::ifstream in(log);
-    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const fs::path script = temp.write("test.script", text);
+    const ProgramResult r = runHostProgram({"-o", (dir / "out").string(), script.string()}, dir, {{"TESSARY_PREFS", ""}});
+    output = r.out + r.err;
+    return r.code;
   }
 
-  fs::path dir;
+  TempFolder temp{"tessary-uvmap-script"};
+  const fs::path dir = temp.path();
 };
 
 const char* const kStart = "load crate.obj\nactivate Crate\nuvmap activate\nexpect uvmap tag Crate\n";

@@ -324,8 +324,11 @@ TEST_F(Tool, RealtimeReResolutionIntoAUVWObjectRecordsIt) {
   EXPECT_EQ(tool->target, s.source);
   EXPECT_FALSE(std::equal(before.begin(), before.end(), s.uvw->GetPointR()));
   EXPECT_EQ(host::countMessages(s.uvw, MSG_POINTS_CHANGED), 1);
+  // One bracket holds the switch of the active object and the entry: a host that keeps empty
+  // brackets as steps records one step too.
+  EXPECT_EQ(host::undoBracketCount(), 1);
   std::vector<host::UndoStepRecord> steps = host::undoSteps(doc);
-  ASSERT_GT(steps.size(), stepsBefore);
+  ASSERT_EQ(steps.size(), stepsBefore + 1);
   ASSERT_EQ(steps.back().entries.size(), 1u);
   EXPECT_EQ(steps.back().entries[0].type, UNDOTYPE_CHANGE);
   EXPECT_EQ(steps.back().entries[0].node, s.uvw->GetSerial());
@@ -431,14 +434,91 @@ TEST_F(Fit, AlignedFitTurnsTheBoxToTheNormals) {
   expectNear(position(), Vector(1, 0, 0));
   EXPECT_NEAR(scale().x, 1, kTol);
   EXPECT_NEAR(scale().y, 1, kTol);
-  // The turned face is flat up to rounding: nothing, or the smallest size when exactly flat.
-  EXPECT_LE(scale().z, Real(0.01) + kTol);
+  // The turned face is flat up to rounding, which counts as flat: the smallest size.
+  EXPECT_EQ(scale().z, Real(0.01));
   expectCovered();
   // The plain fit then resets the rotation.
   tool->fitSelection(false);
   EXPECT_EQ(rotation(), zero);
   expectNear(position(), Vector(1, 0, 0));
   expectNear(scale(), Vector(Real(0.01), 1, 1));
+}
+
+// The fit measures in the radii the tool took at its resolution, as the projection does: after
+// the points moved, the two still agree.
+TEST_F(Fit, MeasuresInTheToolsRadii) {
+  prepare(makeCube(), {0, 1, 2, 3, 4, 5});
+  Vector* pts = target->GetPointW();
+  for (LONG i = 0; i < target->GetPointCount(); ++i)
+    if (pts[i].x == 1) pts[i].x += 2;
+  tool->fitSelection(false);
+  expectNear(scale(), Vector(2, 1, 1));
+  expectNear(position(), zero);
+  settings().SetLong(UVMAPTOOL_AXIS, 4);  // +Z
+  tool->updateUVW(false);
+  for (LONG i = 0; i < 6; ++i)
+    for (const Vector& c : corners(uvwEntry(static_cast<UVWTag*>(target->GetTag(Tuvw)), i), 4)) {
+      EXPECT_TRUE(c.x >= -kTol && c.x <= 1 + kTol && c.y >= -kTol && c.y <= 1 + kTol) << i << ": " << c.x << " " << c.y;
+    }
+}
+
+// A box off the origin, turned by each rotation (points in its own coordinates): its opposite
+// faces are parallel only up to rounding.
+const Vector kTurns[] = {Vector(0, 0, 0),
+                         Vector(Real(0.3), 0, 0),
+                         Vector(Real(0.5), Real(0.4), Real(0.2)),
+                         Vector(Real(1.2), Real(-0.7), Real(2.1)),
+                         Vector(Real(1.5707963267948966), 0, 0),
+                         Vector(Real(-2.5), Real(1.1), Real(-0.4)),
+                         Vector(Real(0.7), Real(0.2), Real(0.1))};
+PolygonObject* turnedBox(const Vector& hpb) {
+  PolygonObject* op = makeCube();
+  const Matrix m = HPBToMatrix(hpb, ROTATIONORDER_HPB);
+  Vector* pts = op->GetPointW();
+  for (LONG i = 0; i < op->GetPointCount(); ++i)
+    pts[i] = m * (Mul(pts[i], Vector(Real(1.5), Real(0.75), Real(2.25))) + Vector(Real(0.3), Real(-0.2), Real(0.7)));
+  return op;
+}
+
+// A face turned to the fit's axes is flat up to rounding: it gets the smallest size across, and
+// the projection along the face stays finite and near the square.
+TEST_F(Fit, AlignedFitOfATurnedFaceIsFlat) {
+  for (const Vector& turn : kTurns)
+    for (LONG face = 0; face < 6; ++face) {
+      SCOPED_TRACE(testing::Message() << turn.x << " " << turn.y << " " << turn.z << " face " << face);
+      prepare(turnedBox(turn), {face});
+      tool->fitSelection(true);
+      EXPECT_EQ(scale().z, Real(0.01));
+      EXPECT_GT(scale().x, Real(0.1));
+      EXPECT_GT(scale().y, Real(0.1));
+      expectCovered();
+      tool->updateUVW(false);  // flat +X
+      UVWTag* tag = static_cast<UVWTag*>(target->GetTag(Tuvw));
+      for (LONG i = 0; i < 6; ++i)
+        for (const Vector& c : corners(uvwEntry(tag, i), 4))
+          EXPECT_TRUE(std::fabs(c.x) < 1000 && std::fabs(c.y) < 1000) << i << ": " << c.x << " " << c.y;
+      host::deactivateTool();
+      doc->SetActiveObject(nullptr);
+    }
+}
+
+// Opposite faces of a turned box: their normals cancel up to rounding, and the aligned fit is
+// the plain one.
+TEST_F(Fit, TurnedOppositeNormalsFitAsThePlainFit) {
+  for (const Vector& turn : kTurns)
+    for (LONG face : {0, 2, 4}) {
+      SCOPED_TRACE(testing::Message() << turn.x << " " << turn.y << " " << turn.z << " faces " << face);
+      prepare(turnedBox(turn), {face, face + 1});
+      tool->fitSelection(false);
+      const Vector plainPosition = position(), plainScale = scale();
+      settings().SetVector(UVMAPTOOL_ROTATION, Vector(Real(0.3), 0, 0));
+      tool->fitSelection(true);
+      EXPECT_EQ(rotation(), zero);
+      EXPECT_EQ(position(), plainPosition);
+      EXPECT_EQ(scale(), plainScale);
+      host::deactivateTool();
+      doc->SetActiveObject(nullptr);
+    }
 }
 
 TEST_F(Fit, CoversEverySelectedCorner) {

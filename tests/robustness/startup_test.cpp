@@ -2,6 +2,7 @@
 // and what the host leaves out said on its diagnostics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "hostile_files.h"
@@ -92,13 +93,14 @@ TEST(StartupDiagnostics, WhatIsLeftOutIsReportedNamingTheFile) {
        "/strings_us/c4d_strings.str: no name for the command plug-in 1018925 (empty string); it is registered without one"},
       {"a corrupt icon", "UVMap.tif", "II*\0garbage", "/UVMap.tif: not a readable TIFF image"},
       {"a huge icon", "UVDraw.tif", tiffClaiming(16384, 16384), "/UVDraw.tif: image of 16384x16384 pixels refused"},
-      {"MIN above MAX", "description/TuvwObj.res", "", "/description/TuvwObj.res:107: REAL UVWOBJ_DISTORTION_TRANSPARENCY: MIN 2.0 is above MAX 1.0"},
-      {"DEFAULT nan", "description/TuvwObj.res", "", "/description/TuvwObj.res:51: REAL UVWOBJ_WELD_TOLERANCE: DEFAULT nan is not a finite number"},
+      {"MIN above MAX", "description/TuvwObj.res", "", "/description/TuvwObj.res:{LINE}: REAL UVWOBJ_DISTORTION_TRANSPARENCY: MIN 2.0 is above MAX 1.0"},
+      {"DEFAULT nan", "description/TuvwObj.res", "", "/description/TuvwObj.res:{LINE}: REAL UVWOBJ_WELD_TOLERANCE: DEFAULT nan is not a finite number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const PluginFolderCopy plugin;
     const std::string name = c.name;
+    std::string said = c.said;  // the description's line of the change replaces {LINE}
     if (name == "a missing description") {
       fs::remove(plugin.res() / "description/TuvwObj.res");
       fs::remove(plugin.res() / "description/TuvwObj.h");
@@ -111,7 +113,10 @@ TEST(StartupDiagnostics, WhatIsLeftOutIsReportedNamingTheFile) {
     } else if (name == "MIN above MAX" || name == "DEFAULT nan") {
       std::string desc = readFile(plugin.res() / c.file);
       const std::string from = name == "MIN above MAX" ? "MIN 0.0; MAX 1.0;" : "MIN 0.0; STEP 0.1;";
-      desc.replace(desc.find(from), from.size(), name == "MIN above MAX" ? "MIN 2.0; MAX 1.0;" : from + " DEFAULT nan;");
+      const size_t at = desc.find(from);
+      desc.replace(at, from.size(), name == "MIN above MAX" ? "MIN 2.0; MAX 1.0;" : from + " DEFAULT nan;");
+      const auto line = std::count(desc.begin(), desc.begin() + long(at), '\n') + 1;
+      said.replace(said.find("{LINE}"), 6, std::to_string(line));
       plugin.put(c.file, desc);
     } else {
       plugin.put(c.file, c.text);
@@ -122,11 +127,11 @@ TEST(StartupDiagnostics, WhatIsLeftOutIsReportedNamingTheFile) {
       EXPECT_EQ(started.startAnswer, 1);
       EXPECT_EQ(host::registeredPlugins().size(), 4u);  // registration goes on
     }
-    std::string said;
-    for (size_t i = before; i < host::diagnostics().size(); ++i) said += host::diagnostics()[i] + "\n";
+    std::string diagnosed;
+    for (size_t i = before; i < host::diagnostics().size(); ++i) diagnosed += host::diagnostics()[i] + "\n";
     const std::string res = plugin.res().string();
-    const std::string expected = c.said[0] == '/' ? res + c.said : c.said;
-    EXPECT_NE(said.find(expected), std::string::npos) << said;
+    const std::string expected = said[0] == '/' ? res + said : said;
+    EXPECT_NE(diagnosed.find(expected), std::string::npos) << diagnosed;
   }
 }
 

@@ -64,6 +64,31 @@ TEST(UVDrawPolygon, TriangleGivesFourPointsQuadFive) {
   }
 }
 
+// A corner beyond the pixel bound: the polygon is clipped to the bound along its own edges.
+TEST(UVDrawPolygon, FarCornerIsClippedAlongItsEdges) {
+  const UVWStruct tri(Vector(Real(0.5), Real(0.5), 0), Vector(Real(1e12), Real(1e10), 0),
+                      Vector(Real(0.5), Real(0.6), 0), Vector(Real(0.5), Real(0.6), 0));
+  GE_POINT2D p[UVDRAW_MAX_POINTS];
+  ASSERT_EQ(uvDrawPolygon(tri, CPolygon(0, 1, 2, 2), 100, 100, p), 5);
+  const LReal far = LReal(Real(1e12)) * 100 + 1.5, farY = LReal(Real(1e10)) * 100 + 0.5;
+  // Corner 0, the edge's end at the bound, the other edge's start there, corner 2, corner 0.
+  EXPECT_EQ(p[0].x, 51);
+  EXPECT_EQ(p[0].y, 50);
+  EXPECT_EQ(p[1].x, kLimit);
+  EXPECT_NEAR(p[1].y, 50.5 + (kLimit - 51.5) * (farY - 50.5) / (far - 51.5), 1);
+  EXPECT_EQ(p[2].x, kLimit);
+  EXPECT_NEAR(p[2].y, 60.5 + (kLimit - 51.5) * (farY - 60.5) / (far - 51.5), 1);
+  EXPECT_EQ(p[3].x, 51);
+  EXPECT_EQ(p[3].y, 60);
+  EXPECT_EQ(p[4].x, p[0].x);
+  EXPECT_EQ(p[4].y, p[0].y);
+  // Wholly beyond the bound: the corners, clamped, off every canvas.
+  const UVWStruct gone(Vector(Real(1e12), 0, 0), Vector(Real(2e12), 0, 0), Vector(Real(2e12), 1, 0),
+                       Vector(Real(1e12), 1, 0));
+  ASSERT_EQ(uvDrawPolygon(gone, CPolygon(0, 1, 2, 3), 100, 100, p), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(p[i].x, kLimit) << i;
+}
+
 struct ColourCase {
   LVector colour;
   UVDrawRGB outline, tint;

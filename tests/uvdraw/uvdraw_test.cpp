@@ -311,7 +311,7 @@ TEST_F(UVDraw, SelectButtonsFollowTheMaterialRestrictions) {
   addSelection(op, "Legs", {0});
   addTexture(op, "");         // the whole object: restricted to no selection
   addTexture(op, "Missing");  // names no tag
-  addSelection(op, "", {0});  // an unnamed selection is not what an unrestricted texture names
+  addSelection(op, "", {0});  // unnamed: the unrestricted texture, on the whole object, covers it
   addSelection(op, "Eyes", {0});
   addTexture(op, "Eyes");
 
@@ -323,8 +323,8 @@ TEST_F(UVDraw, SelectButtonsFollowTheMaterialRestrictions) {
   const Case cases[] = {
       {UVDRAW_NONE, false, {false, false, false, false}},
       {UVDRAW_ALL, true, {true, true, true, true}},
-      {UVDRAW_WITH_MATERIAL, false, {true, false, false, true}},
-      {UVDRAW_WITHOUT_MATERIAL, false, {false, true, true, false}},
+      {UVDRAW_WITH_MATERIAL, false, {true, false, true, true}},
+      {UVDRAW_WITHOUT_MATERIAL, false, {false, true, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -369,7 +369,8 @@ TEST_F(UVDraw, QuickButtonsWithoutSelectionTagsAreAbsentAndHarmless) {
 // A real model with groups and materials: texture tags restricted to selection tags.
 TEST_F(UVDraw, SpiderMaterialsTickTheirSelections) {
   const std::string path = "/usr/share/assimp/models/OBJ/spider.obj";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
+  // The set-up installs the model: without it the check has not been made.
+  ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing";
   host::MeshData mesh;
   std::string error;
   ASSERT_TRUE(host::readObj(path, mesh, error)) << error;
@@ -532,6 +533,23 @@ TEST_F(UVDraw, HugeAndMissingCoordinatesStayOnTheirLines) {
   EXPECT_EQ(shown->pixel(0, 0).r, 0);
   EXPECT_EQ(shown->pixel(0, 9).r, 0);
   EXPECT_EQ(shown->pixel(9, 0).r, 0);
+}
+
+// A corner far outside on both axes: the edges towards it keep their slope (0.01 here) instead of
+// bending towards a clamped corner.
+TEST_F(UVDraw, EdgesTowardsAFarCornerKeepTheirSlope) {
+  insert(makeLayout({{{Real(0.5), Real(0.5), 0}, {Real(1e12), Real(1e10), 0}, {Real(0.5), Real(0.6), 0}}}));
+  for (bool filled : {false, true}) {
+    SCOPED_TRACE(filled);
+    const host::Canvas* shown = render(101, 101, {DialogAction::check(UVDRAW_FILLED, filled)});
+    ASSERT_TRUE(shown);
+    // The outlines start at (50, 50) and (50, 60) and rise by a fifth of a pixel over 20.
+    EXPECT_EQ(shown->pixel(70, 50).r, 0);
+    EXPECT_EQ(shown->pixel(70, 60).r, 0);
+    EXPECT_EQ(shown->pixel(90, 50).r, 0);
+    EXPECT_EQ(shown->pixel(70, 70).r, 255);  // where a clamped corner would have sent it
+    EXPECT_EQ(shown->pixel(80, 55).r, filled ? 127 : 255);
+  }
 }
 
 // Three quads side by side: polygon 0 in tags A and B, polygon 1 in no tag, polygon 2 only in C.

@@ -1,3 +1,4 @@
+#include "host_resource.h"
 #include "plugin_fixture.h"
 #include "scene_builders.h"
 #include "uvw.h"
@@ -157,9 +158,21 @@ TEST_F(UVWObjectTag, IgnoredMessagesChangeNothing) {
   EXPECT_TRUE(host::drawViewsCalls().empty());
 }
 
-TEST_F(UVWObjectTag, EvaluationReturnsOk) {
+// The evaluation writes a moved point into both tags while auto update is on, and nothing while
+// it is off; it succeeds either way.
+TEST_F(UVWObjectTag, EvaluationWritesBackWhileAutoUpdateIsOn) {
   auto* node = static_cast<TagNode*>(tag);
+  UVWTag* copyTag = static_cast<UVWTag*>(uvw->GetTag(Tuvw));
+  const Vector before = uvwEntry(cubeTag, 0).a, moved(Real(0.25), Real(0.75), 0);
+  uvw->GetPointW()[0] = moved;  // corner a of polygon 0
+  bc->SetBool(UVWOBJ_AUTOUPDATE, false);
   EXPECT_EQ(data->Execute(node, doc, uvw, nullptr, 0, EXECUTIONFLAGS(0)), EXECUTIONRESULT_OK);
+  EXPECT_EQ(uvwEntry(cubeTag, 0).a, before);
+  EXPECT_EQ(uvwEntry(copyTag, 0).a, before);
+  bc->SetBool(UVWOBJ_AUTOUPDATE, true);
+  EXPECT_EQ(data->Execute(node, doc, uvw, nullptr, 0, EXECUTIONFLAGS(0)), EXECUTIONRESULT_OK);
+  EXPECT_EQ(uvwEntry(cubeTag, 0).a, moved);
+  EXPECT_EQ(uvwEntry(copyTag, 0).a, moved);
 }
 
 TEST_F(UVWObjectTag, CopiedTagKeepsParametersButNoWeldTable) {
@@ -201,8 +214,29 @@ TEST_F(UVWObjectTag, ButtonsOfATagOutsideTheDocumentDoNothing) {
   for (LONG id : {LONG(UVWOBJ_SETUVW), LONG(UVWOBJ_FITUVW), LONG(UVWOBJ_APPLYDEFORMERS)})
     EXPECT_TRUE(host::pressButton(copy, id));
   EXPECT_EQ(uvwEntry(cubeTag, 0).a, before.a);
-  EXPECT_TRUE(host::undoSteps(doc).size() <= 1u);  // only the command's own step
+  EXPECT_EQ(host::undoSteps(doc).size(), 1u);  // only the command's own step
   BaseTag::Free(copy);
+}
+
+}  // namespace
+
+namespace {
+
+// The box-projection button stands with the other layout commands, labelled as what it does, not
+// beside the write-back as if it were that button's inverse.
+TEST(UVWObjectTagDescription, BoxProjectionSitsWithTheLayoutCommands) {
+  host::PluginResources res;
+  std::string error;
+  ASSERT_TRUE(host::loadPluginResources(TESSARY_SOURCE_DIR, res, error)) << error;
+  const host::Description* d = res.findDescription("TuvwObj");
+  ASSERT_NE(d, nullptr);
+  const host::DescParam* box = d->find(UVWOBJ_SETOBJECTUVW);
+  ASSERT_NE(box, nullptr);
+  for (LONG sibling : {UVWOBJ_FITUVW, UVWOBJ_DIVIDEUVW}) EXPECT_EQ(box->parent, d->find(sibling)->parent) << sibling;
+  ASSERT_GE(box->parent, 0);
+  EXPECT_EQ(d->params[size_t(box->parent)].id, UVWOBJ_GROUP_LAYOUT);
+  EXPECT_NE(box->parent, d->find(UVWOBJ_SETUVW)->parent);
+  EXPECT_NE(box->label.find("box projection"), std::string::npos) << box->label;
 }
 
 }  // namespace
