@@ -199,6 +199,12 @@ struct StartedPlugin {
       throw std::runtime_error("the plug-in did not start");
     host::clearRecords();
   }
+  // At exit, as the host ends: the plug-in frees what it made, the host forgets its plug-ins.
+  ~StartedPlugin() {
+    c4d_main(C4DPL_END, nullptr, nullptr, nullptr);
+    host::unregisterAll();
+    host::setCurrentPluginFolder("");
+  }
   C4D_HostTable table{};
   host::PluginResources resources;
 };
