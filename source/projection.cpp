@@ -7,6 +7,29 @@
 
 #include "uvw.h"
 
+#if defined(TESSARY_VECTOR_MATH)
+// The C library's vector math (glibc's libmvec) has variants of atan and acos that take several
+// values at once; declared so, the angle loops marked TESSARY_SIMD below call them. Without it
+// (other platforms, other compilers) the same loops run one value at a time.
+extern "C" {
+#pragma omp declare simd notinbranch
+double atan(double) noexcept;
+#pragma omp declare simd notinbranch
+float atanf(float) noexcept;
+#pragma omp declare simd notinbranch
+double acos(double) noexcept;
+#pragma omp declare simd notinbranch
+float acosf(float) noexcept;
+}
+#define TESSARY_SIMD _Pragma("omp simd")
+// The angle loops also in a version for processors with AVX2 (twice the values per instruction,
+// and libmvec's variants for them), picked once when the library loads.
+#define TESSARY_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TESSARY_SIMD
+#define TESSARY_SIMD_CLONES
+#endif
+
 namespace projection {
 
 namespace {
@@ -14,17 +37,33 @@ namespace {
 const Real kPi = Real(3.14159265358979323846);
 const Real kInvTwoPi = Real(0.15915494309189535);
 
-// The angle between v and the +x' axis as a fraction of a half turn: 0 along +x', 1 along -x'
-// (and 0 for the zero vector); acos never sees a value outside its range. In v's own precision:
-// the level's for a corner, LReal for a face normal.
+// The angle between (x, y, z) and the +x' axis as a fraction of a half turn: 0 along +x', 1
+// along -x' (and 0 for the zero vector); acos never sees a value outside its range. Written with
+// selects only, so that a loop of them vectorises. In the vector's own precision: the level's
+// for a corner, LReal for a face normal.
+template <class T>
+inline T angleOf(T x, T y, T z) {
+  const T len = std::sqrt(x * x + y * y + z * z);
+  const T c = x / (len != 0 ? len : T(1));
+  const T a = std::acos(c > 1 ? T(1) : c < -1 ? T(-1) : c) / T(kPi);
+  const T pole = c <= -1 ? T(1) : T(0);
+  return (len == 0) | (c >= 1) | (c <= -1) ? pole : a;
+}
+
 template <class T>
 T axisAngle(const Vec3<T>& v) {
-  const T len = v.GetLength();
-  if (len == 0) return 0;
-  const T c = v.x / len;
-  if (c >= 1) return 0;
-  if (c <= -1) return 1;
-  return std::acos(c) / T(kPi);
+  return angleOf(v.x, v.y, v.z);
+}
+
+// The side coordinate of one corner, with selects only (see sideCoordinate): every candidate is
+// computed, then one is picked.
+inline Real sideOf(Real y, Real z, Real offset) {
+  const Real t = std::atan(y / (z != 0 ? z : Real(1))) * kInvTwoPi;
+  const Real front = t - Real(0.25), back = t + Real(0.25), edge = y < 0 ? Real(0.5) : Real(0);
+  const Real u = z > 0 ? front : z < 0 ? back : edge;
+  const Real w = u + offset, down = w - 1, up = w + 1;
+  const Real wrapped = w > Real(0.5) ? down : w <= Real(-0.5) ? up : w;
+  return offset == 0 ? u : wrapped;
 }
 
 }  // namespace
@@ -103,6 +142,24 @@ Placement::Placement(LONG orientation, const Region& region) {
   ou_ = t.flipU ? r.left + r.width : r.left;
   sv_ = t.flipV ? -r.height : r.height;
   ov_ = t.flipV ? r.top + r.height : r.top;
+}
+
+void Placement::applyAll(LONG count, Real* u, Real* v) const {
+  const Real su = su_, ou = ou_, sv = sv_, ov = ov_;
+  if (swap_) {
+    TESSARY_SIMD
+    for (LONG k = 0; k < count; ++k) {
+      const Real s = v[k], t = u[k];
+      u[k] = su * s + ou;
+      v[k] = sv * t + ov;
+    }
+  } else {
+    TESSARY_SIMD
+    for (LONG k = 0; k < count; ++k) {
+      u[k] = su * u[k] + ou;
+      v[k] = sv * v[k] + ov;
+    }
+  }
 }
 
 UVForm Placement::after(const UVForm& f) const {
@@ -213,60 +270,128 @@ CubicRule::CubicRule(LONG layout, const Vector& e, Real p1, Real p2, Real p3)
 
 // ---- Spherical and cylindrical ----------------------------------------------------------------
 
-Real sideCoordinate(Real y, Real z, Real offset) {
-  Real u;
-  if (z > 0) u = std::atan(y / z) * kInvTwoPi - Real(0.25);
-  else if (z < 0) u = std::atan(y / z) * kInvTwoPi + Real(0.25);
-  else u = y < 0 ? Real(0.5) : Real(0);
-  if (offset != 0) {
-    u += offset;
-    if (u > Real(0.5)) u -= 1;
-    else if (u <= Real(-0.5)) u += 1;
-  }
-  return u;
+namespace {
+
+// A pair of neighbouring corners lying across the seam (not on its far side near +-0.5).
+inline Bool seamPair(Real a, Real b) { return ((a < 0) != (b < 0)) & (std::fabs(a) + std::fabs(b) < Real(0.5)); }
+
+// One corner after the seam repair (seam: the polygon has a seam pair) and the final shift: with
+// a seam every corner goes to the side where the sum lies, then every negative u moves up by 1.
+inline Real repaired(Real u, Bool seam, Real sum) {
+  const Real up = u >= 0 ? u + 1 : u, down = u < 0 ? u - 1 : u;
+  const Real r = seam ? (sum < 0 ? up : down) : u;
+  return r < 0 ? r + 1 : r;
 }
 
-void seamRepair(Real* u, LONG n, Real sum, const Bool* pole) {
-  for (LONG k = 0; k < n; ++k) {
-    const LONG j = k == 0 ? n - 1 : k - 1;
-    if (pole && (pole[k] || pole[j])) continue;
-    if ((u[k] < 0) != (u[j] < 0) && std::fabs(u[k]) + std::fabs(u[j]) < Real(0.5)) {
-      // Every corner goes to the side where most of the polygon's u lies.
-      if (sum < 0) {
-        for (LONG m = 0; m < n; ++m)
-          if (u[m] >= 0) u[m] += 1;
-      } else {
-        for (LONG m = 0; m < n; ++m)
-          if (u[m] < 0) u[m] -= 1;
-      }
-      break;
-    }
-  }
-  for (LONG m = 0; m < n; ++m)
-    if (u[m] < 0) u[m] += 1;
+// A corner's u without its polygon's poles or triangle slot: 0 where it doesn't count.
+inline Real counted(Real u, Bool counts) { return counts ? u : Real(0); }
+
+// The u of a polygon's four slots.
+struct Slots {
+  Real u0, u1, u2, u3;
+};
+
+// The seam repair of one polygon's four slots, given which corners are poles; quad false makes
+// slot 3 a triangle's repeat of corner 2. Then pair (0, 3) is the triangle's pair (0, 2) and
+// pair (3, 2) is never a seam pair, so the quad's four pairs serve both. Values in and out, so
+// that a loop over polygons vectorises.
+inline Slots repairCorners(Slots s, Bool quad, Bool p0, Bool p1, Bool p2, Bool p3) {
+  const Real sum = ((counted(s.u0, !p0) + counted(s.u1, !p1)) + counted(s.u2, !p2)) + counted(s.u3, quad & !p3);
+  const Bool seam = (!(p0 | p3) & seamPair(s.u0, s.u3)) | (!(p1 | p0) & seamPair(s.u1, s.u0)) |
+                    (!(p2 | p1) & seamPair(s.u2, s.u1)) | (!(p3 | p2) & seamPair(s.u3, s.u2));
+  return Slots{repaired(s.u0, seam, sum), repaired(s.u1, seam, sum), repaired(s.u2, seam, sum),
+               repaired(s.u3, seam, sum)};
 }
 
-void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
-  (void)normal;
-  Real u[4] = {}, v[4] = {};
-  Bool pole[4] = {};
-  Real sum = 0;
-  for (LONG k = 0; k < n; ++k) {
-    u[k] = sideCoordinate(p[k].y, p[k].z, offset_);
-    v[k] = axisAngle(p[k]);
-    pole[k] = v[k] == 0 || v[k] == 1;
-    if (!pole[k]) sum += u[k];
+// The side coordinate of every corner of the block's first count polygons, into b.u.
+TESSARY_SIMD_CLONES void blockSideCoordinates(CornerBlock& b, LONG count, Real offset) {
+  for (LONG k = 0; k < 4; ++k) {
+    const Real* y = b.y[k];
+    const Real* z = b.z[k];
+    Real* u = b.u[k];
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) u[j] = sideOf(y[j], z[j], offset);
   }
-  seamRepair(u, n, sum, pole);
-  if (layout_ != 0) {
-    // Neighbours are cyclic; an earlier pole already carries its new u.
+}
+
+// The axis angle of every corner of the block's first count polygons, into b.v.
+TESSARY_SIMD_CLONES void blockCornerAngles(CornerBlock& b, LONG count) {
+  for (LONG k = 0; k < 4; ++k) {
+    const Real* x = b.x[k];
+    const Real* y = b.y[k];
+    const Real* z = b.z[k];
+    Real* v = b.v[k];
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) v[j] = angleOf(x[j], y[j], z[j]);
+  }
+}
+
+// The axis angle of the face normal of each of the block's first count polygons, into b.angle.
+TESSARY_SIMD_CLONES void blockNormalAngles(CornerBlock& b, LONG count) {
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) b.angle[j] = angleOf(b.normal[j].x, b.normal[j].y, b.normal[j].z);
+}
+
+}  // namespace
+
+Real sideCoordinate(Real y, Real z, Real offset) { return sideOf(y, z, offset); }
+
+void seamRepair(Real* u, LONG n, const Bool* pole) {
+  const Bool quad = n == 4;
+  const auto isPole = [&](LONG k) { return pole != nullptr && pole[k]; };
+  const Slots r = repairCorners(Slots{u[0], u[1], u[2], quad ? u[3] : u[2]}, quad, isPole(0), isPole(1), isPole(2),
+                                isPole(quad ? 3 : 2));
+  u[0] = r.u0;
+  u[1] = r.u1;
+  u[2] = r.u2;
+  if (quad) u[3] = r.u3;
+}
+
+namespace {
+
+// One polygon as a block of one: the rules' single-polygon form.
+template <class Rule>
+void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV* uv) {
+  CornerBlock b{};
+  for (LONG k = 0; k < 4; ++k) b.set(0, k, p[k < n ? k : n - 1]);
+  b.quad[0] = n == 4 ? Real(1) : Real(0);
+  b.normal[0] = normal;
+  rule.mapBlock(b, 1);
+  for (LONG k = 0; k < n; ++k) uv[k] = UV{b.u[k][0], b.v[k][0]};
+}
+
+}  // namespace
+
+void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const { mapOne(*this, n, p, normal, uv); }
+
+void SphereRule::mapBlock(CornerBlock& b, LONG count) const {
+  blockSideCoordinates(b, count, offset_);
+  blockCornerAngles(b, count);
+  // A corner with v = 0 or 1 (on the axis, or at the origin) is a pole.
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) {
+    const Real v0 = b.v[0][j], v1 = b.v[1][j], v2 = b.v[2][j], v3 = b.v[3][j];
+    const Bool p0 = (v0 == 0) | (v0 == 1), p1 = (v1 == 0) | (v1 == 1), p2 = (v2 == 0) | (v2 == 1),
+               p3 = (v3 == 0) | (v3 == 1);
+    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, p0, p1, p2, p3);
+    b.u[0][j] = r.u0;
+    b.u[1][j] = r.u1;
+    b.u[2][j] = r.u2;
+    b.u[3][j] = r.u3;
+    b.pole[j] = p0 | p1 | p2 | p3 ? Real(1) : Real(0);
+  }
+  if (layout_ == 0) return;
+  // Poles by layout, corner by corner: an earlier pole already carries its new u.
+  for (LONG j = 0; j < count; ++j) {
+    if (b.pole[j] == 0) continue;
+    const LONG n = b.quad[j] != 0 ? 4 : 3;
     for (LONG k = 0; k < n; ++k) {
-      if (!pole[k]) continue;
-      const Real prev = u[k == 0 ? n - 1 : k - 1];
-      u[k] = layout_ == 1 ? (prev + u[k == n - 1 ? 0 : k + 1]) * Real(0.5) : prev;
+      if (b.v[k][j] != 0 && b.v[k][j] != 1) continue;
+      const Real prev = b.u[k == 0 ? n - 1 : k - 1][j];
+      b.u[k][j] = layout_ == 1 ? (prev + b.u[k == n - 1 ? 0 : k + 1][j]) * Real(0.5) : prev;
     }
+    if (n == 3) b.u[3][j] = b.u[2][j];
   }
-  for (LONG k = 0; k < n; ++k) uv[k] = UV{u[k], v[k]};
 }
 
 CylinderRule::CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real p3)
@@ -287,35 +412,66 @@ CylinderRule::CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real
 }
 
 CylinderRule::Part CylinderRule::part(const LVector& normal) const {
+  return layout_ == 0 ? SIDE : partAt(axisAngle(normal));
+}
+
+CylinderRule::Part CylinderRule::partAt(LReal a) const {
   if (layout_ == 0) return SIDE;
-  const LReal a = axisAngle(normal);
   if (a <= top_) return TOP;
   if (a >= bottom_) return BOTTOM;
   return SIDE;
 }
 
 void CylinderRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const {
-  switch (part(normal)) {
-    case TOP:
-      for (LONG k = 0; k < n; ++k) uv[k] = UV{topCentre_.u + p[k].z * kc_, topCentre_.v - p[k].y * kc_};
-      return;
-    case BOTTOM:
-      // Mirrored left to right against the top cap.
-      for (LONG k = 0; k < n; ++k) uv[k] = UV{bottomCentre_.u - p[k].z * kc_, bottomCentre_.v - p[k].y * kc_};
-      return;
-    case SIDE: break;
+  mapOne(*this, n, p, normal, uv);
+}
+
+void CylinderRule::mapBlock(CornerBlock& b, LONG count) const {
+  blockSideCoordinates(b, count, offset_);
+  if (layout_ != 0) blockNormalAngles(b, count);
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) {
+    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, false, false, false,
+                                  false);
+    b.u[0][j] = r.u0;
+    b.u[1][j] = r.u1;
+    b.u[2][j] = r.u2;
+    b.u[3][j] = r.u3;
   }
-  Real u[4];
-  Real sum = 0;
-  for (LONG k = 0; k < n; ++k) {
-    u[k] = sideCoordinate(p[k].y, p[k].z, offset_);
-    sum += u[k];
+  const Real kv = kv_;
+  if (layout_ == 0) {
+    // The side alone, over the whole square.
+    for (LONG k = 0; k < 4; ++k) {
+      const Real* x = b.x[k];
+      Real* v = b.v[k];
+      TESSARY_SIMD
+      for (LONG j = 0; j < count; ++j) v[j] = Real(0.5) - x[j] * kv;
+    }
+    return;
   }
-  seamRepair(u, n, sum, nullptr);
-  for (LONG k = 0; k < n; ++k) {
-    Real v = Real(0.5) - p[k].x * kv_;
-    if (layout_ == 1) v *= Real(0.5);
-    uv[k] = UV{layout_ == 2 ? u[k] * Real(0.5) : u[k], v};
+  // In layouts 1 and 2 the polygons facing along the axis go to the caps: 0 side, 1 top, 2 bottom.
+  Real* part = b.part;
+  const LReal top = top_, bottom = bottom_;
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) part[j] = b.angle[j] <= top ? Real(1) : b.angle[j] >= bottom ? Real(2) : Real(0);
+  const Real kc = kc_, sideUScale = layout_ == 2 ? Real(0.5) : Real(1),
+             sideVScale = layout_ == 1 ? Real(0.5) : Real(1);
+  const UV tc = topCentre_, bc = bottomCentre_;
+  for (LONG k = 0; k < 4; ++k) {
+    const Real* x = b.x[k];
+    const Real* y = b.y[k];
+    const Real* z = b.z[k];
+    Real* u = b.u[k];
+    Real* v = b.v[k];
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) {
+      const Real sideU = u[j] * sideUScale, sideV = (Real(0.5) - x[j] * kv) * sideVScale;
+      // The bottom cap is mirrored left to right against the top cap.
+      const Real topU = tc.u + z[j] * kc, bottomU = bc.u - z[j] * kc, topV = tc.v - y[j] * kc,
+                 bottomV = bc.v - y[j] * kc;
+      u[j] = part[j] == 1 ? topU : part[j] == 2 ? bottomU : sideU;
+      v[j] = part[j] == 1 ? topV : part[j] == 2 ? bottomV : sideV;
+    }
   }
 }
 
@@ -380,30 +536,49 @@ struct AffineRun {
   UVForm forms[Rule::kForms];
 };
 
-// The spherical and cylindrical rules: corners into the frame, the rule, then the placement.
+// The spherical and cylindrical rules, a block of polygons at a time: corners into the frame,
+// the rule over the block, the placement over every corner, then the output.
 template <class Rule, class Sink>
 struct CurvedRun {
   void range(const Mesh& mesh, LONG first, LONG last) const {
     const Vector* pts = mesh.points;
     const CPolygon* polys = mesh.polygons;
+    const Matrix& m = frame.points;
     const Bool normals = rule.needsNormal();
-    for (LONG i = first; i <= last; ++i) {
-      const CPolygon& poly = polys[i];
-      const LONG n = poly.c == poly.d ? 3 : 4;
-      const Matrix& m = frame.points;
-      const Vector p[4] = {m * pts[poly.a], m * pts[poly.b], m * pts[poly.c], m * pts[poly.d]};
-      UV uv[4];
-      rule.map(n, p, normals ? frame.normals(faceNormal(pts, poly)) : LVector(), uv);
-      uv[3] = n == 4 ? uv[3] : uv[2];
-      const Vector c[4] = {flat(place.apply(uv[0].u, uv[0].v)), flat(place.apply(uv[1].u, uv[1].v)),
-                           flat(place.apply(uv[2].u, uv[2].v)), flat(place.apply(uv[3].u, uv[3].v))};
-      sink.put(i, n, c);
+    const LONG size = CornerBlock::kPolygons;
+    CornerBlock& b = block;
+    for (LONG begin = first; begin <= last; begin += size) {
+      const LONG count = last - begin < size ? last - begin + 1 : size;
+      for (LONG j = 0; j < count; ++j) {
+        const CPolygon& poly = polys[begin + j];
+        b.set(j, 0, m * pts[poly.a]);
+        b.set(j, 1, m * pts[poly.b]);
+        b.set(j, 2, m * pts[poly.c]);
+        b.set(j, 3, m * pts[poly.d]);
+        b.quad[j] = poly.c != poly.d ? Real(1) : Real(0);
+        if (normals) b.normal[j] = frame.normals(faceNormal(pts, poly));
+      }
+      rule.mapBlock(b, count);
+      placeBlock(count);
+      for (LONG j = 0; j < count; ++j) {
+        // A triangle's fourth slot repeats its third corner.
+        const Bool quad = b.quad[j] != 0;
+        const LONG d = quad ? 3 : 2;
+        const Vector c[4] = {Vector(b.u[0][j], b.v[0][j], 0), Vector(b.u[1][j], b.v[1][j], 0),
+                             Vector(b.u[2][j], b.v[2][j], 0), Vector(b.u[d][j], b.v[d][j], 0)};
+        sink.put(begin + j, quad ? 4 : 3, c);
+      }
+      if (count < size) break;  // the last block; begin can't step past last
     }
+  }
+  void placeBlock(LONG count) const {
+    for (LONG k = 0; k < 4; ++k) place.applyAll(count, block.u[k], block.v[k]);
   }
   const Rule& rule;
   const Frame& frame;
   const Placement& place;
   const Sink& sink;
+  CornerBlock& block;  // one per run, so that a selection's many ranges don't each set one up
 };
 
 // Every polygon of the set below limit: the selected ones in ascending segments, or all when
@@ -456,12 +631,14 @@ void run(const Settings& s, const Mesh& mesh, LONG limit, const Sink& sink) {
     }
     case PROJECTION_SPHERICAL: {
       const SphereRule rule(layout, s.param1);
-      overPolygons(CurvedRun<SphereRule, Sink>{rule, f, place, sink}, mesh, limit);
+      CornerBlock block{};
+      overPolygons(CurvedRun<SphereRule, Sink>{rule, f, place, sink, block}, mesh, limit);
       break;
     }
     case PROJECTION_CYLINDRICAL: {
       const CylinderRule rule(layout, ext.x, capRadius(s.cylRad, axis), s.param1, s.param2, s.param3);
-      overPolygons(CurvedRun<CylinderRule, Sink>{rule, f, place, sink}, mesh, limit);
+      CornerBlock block{};
+      overPolygons(CurvedRun<CylinderRule, Sink>{rule, f, place, sink, block}, mesh, limit);
       break;
     }
     default: {

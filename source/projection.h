@@ -58,6 +58,8 @@ class Placement {
     const Real s = swap_ ? v : u, t = swap_ ? u : v;
     return UV{su_ * s + ou_, sv_ * t + ov_};
   }
+  // apply on count values side by side, in place.
+  void applyAll(LONG count, Real* u, Real* v) const;
   // The form placed: apply(f.at(p)) as one form of p.
   UVForm after(const UVForm& f) const;
 
@@ -141,15 +143,43 @@ class CubicRule {
 
 // The angle about the x' axis in turns, with the seam offset, from -0.5 to 0.5.
 Real sideCoordinate(Real y, Real z, Real offset);
-// Keeps a polygon lying across the seam in one piece (pairs with a pole corner are skipped;
-// pole may be null), then moves every negative u up by 1.
-void seamRepair(Real* u, LONG n, Real sum, const Bool* pole);
+// The engine's seam repair of one polygon's u (n 3 or 4 corners): keeps a polygon lying across
+// the seam in one piece (pairs with a pole corner are skipped; pole may be null), then moves
+// every negative u up by 1.
+void seamRepair(Real* u, LONG n, const Bool* pole);
+
+// The frame coordinates of the corners of up to kPolygons polygons, corner k of polygon j at
+// [k][j] (a triangle's fourth slot repeats its third), and what a curved rule makes of them. The
+// runs hand the rules a block at a time, so that each step is one loop over every corner or
+// polygon of it, which the compiler can turn into instructions on several values at once (with
+// the C library's vector atan and acos where the platform has them). Those may differ from one
+// value at a time in the last bits; the pole, seam and cap decisions stay exact comparisons.
+struct CornerBlock {
+  static constexpr LONG kPolygons = 64;
+  Real x[4][kPolygons], y[4][kPolygons], z[4][kPolygons];
+  Real quad[kPolygons];  // 1 for a quad, 0 for a triangle (Reals, like the corners, for the loops)
+  LVector normal[kPolygons];  // the turned face normals, where the rule needs them
+  // Results: (u, v) of each corner, slots as above.
+  Real u[4][kPolygons], v[4][kPolygons];
+  // Scratch of the rules.
+  LReal angle[kPolygons];
+  Real pole[kPolygons];  // 1 when the polygon has a pole corner
+  Real part[kPolygons];
+  // Corner k of polygon j from a point in the frame.
+  void set(LONG j, LONG k, const Vector& p) {
+    x[k][j] = p.x;
+    y[k][j] = p.y;
+    z[k][j] = p.z;
+  }
+};
 
 class SphereRule {
  public:
   SphereRule(LONG layout, Real offset) : layout_(layout), offset_(offset) {}
   Bool needsNormal() const { return false; }
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
+  // Polygons 0 to count - 1 of the block.
+  void mapBlock(CornerBlock& b, LONG count) const;
 
  private:
   LONG layout_;
@@ -163,10 +193,12 @@ class CylinderRule {
   Bool needsNormal() const { return layout_ != 0; }
   Part part(const LVector& normal) const;
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
+  void mapBlock(CornerBlock& b, LONG count) const;
   Real topThreshold() const { return top_; }
   Real bottomThreshold() const { return bottom_; }
 
  private:
+  Part partAt(LReal angle) const;
   LONG layout_;
   Real offset_, top_, bottom_, kv_, kc_;
   UV topCentre_, bottomCentre_;

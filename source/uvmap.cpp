@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "localdraw.h"
+
 // Set in this order at library load; orient is built from the axes already set, so its negated
 // zero components are negative zeros.
 Vector zero(0, 0, 0);
@@ -67,9 +69,7 @@ Real flatExtent(const Vector& half) { return kFlatRelative * std::max(half.x, st
 
 // The gizmo size from the bounding-box length: truncated, at least 20, within 32 bits.
 LONG gizmoSize(Real length) {
-  if (std::isnan(length)) return 20;
-  if (length >= Real(2147483647.0)) return 2147483647;
-  const LONG size = LONG(length);
+  const LONG size = truncToLong(length);
   return size < 20 ? 20 : size;
 }
 

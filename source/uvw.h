@@ -86,6 +86,8 @@ class UVMapTool : public ToolData {
                      BaseContainer& bc) override;
   Bool MouseInput(BaseDocument* doc, BaseContainer& settings, BaseDraw* bd, EditorWindow* win,
                   const BaseContainer& msg) override;
+  LONG Draw(BaseDocument* doc, BaseContainer& data, BaseDraw* bd, BaseDrawHelp* bh, BaseThread* bt,
+            TOOLDRAWFLAGS flags) override;
 
   Bool initTool(BaseDocument* doc);
   Bool checkOK(BaseDocument* doc);
@@ -99,6 +101,9 @@ class UVMapTool : public ToolData {
   void drawMenu(BaseDraw* bd, LONG type, LONG axis);
   // The hover id of the menu item or gizmo handle at view pixel (x, y), or HANDLE_NONE.
   LONG detectHandle(BaseDraw* bd, LONG x, LONG y);
+  // The gizmo: three axes with their move, scale and rotate handles, and the projection
+  // arrow; leaves the gizmo's unit frame in axisMatrix.
+  void drawAxis(BaseDraw* bd, LONG axis);
 
   UVMapDlg* dlg = nullptr;
   BaseContainer* data = nullptr;

@@ -2,6 +2,8 @@
 // the plug-in and to see what it did. Plug-ins never include this.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,6 +111,32 @@ void asAction(const std::function<void()>& fn);
 
 // Undo history of a document, oldest first.
 std::vector<UndoStepRecord> undoSteps(const BaseDocument* doc);
+size_t undoStepCount(const BaseDocument* doc);
+// The newest step; false when the log is empty.
+bool lastUndoStep(const BaseDocument* doc, UndoStepRecord& step);
+// Steps recorded in the document so far, those dropped or undone since included: the difference
+// of two readings is what happened in between, whatever the limits dropped.
+uint64_t undoStepsMade(const BaseDocument* doc);
+// Steps dropped by the limits so far.
+uint64_t undoStepsDropped(const BaseDocument* doc);
+// Memory the log holds, in bytes.
+size_t undoBytes(const BaseDocument* doc);
+
+// The undo log's limits, as a host's preferences hold them: the oldest steps are dropped when
+// there are more steps than `steps`, or they hold more than `bytes`. The newest step and the
+// step being made (an open bracket, the entries of the running host action) always stay.
+struct UndoLimits {
+  long steps = 30;
+  size_t bytes = size_t(512) << 20;
+};
+UndoLimits undoLimits(const BaseDocument* doc);
+// Applies at once: steps beyond the new limits are dropped. steps below 1 act as 1.
+void setUndoLimits(BaseDocument* doc, const UndoLimits& limits);
+
+// An undo entry (type 40) for a change of a point object's points alone, as the host's own point
+// tools add it: it keeps the listed points (every point when the list is empty or covers them
+// all), and undoing it puts back just those. False when op is null or an index is out of range.
+bool addPointUndo(BaseDocument* doc, PointObject* op, const std::vector<LONG>& indices);
 
 }  // namespace host
 

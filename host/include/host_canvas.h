@@ -55,6 +55,8 @@ class Canvas {
 
   // Rows top to bottom, 3 (RGB) or 4 (RGBA) bytes a pixel, no row padding.
   const std::vector<unsigned char>& data() const { return data_; }
+  // The same bytes for a renderer that fills the whole canvas at once.
+  unsigned char* bytes() { return data_.data(); }
 
  private:
   friend bool readPng(const std::string& path, Canvas& canvas, std::string& error);

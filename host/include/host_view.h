@@ -68,9 +68,16 @@ class View : public BaseDraw {
 // The one editor view of the host: what tools and tags draw into and what the mouse acts on.
 View& activeView();
 
-// One drawing pass of the active view, as the host draws it: beginPass(), then the active tool's
-// Draw(doc, its settings, the view, no helper, no thread, flags 0). Answers what Draw answered
-// (0 without an active tool).
-LONG drawPass(BaseDocument* doc);
+// What one drawing pass called and what the calls answered.
+struct DrawPassResult {
+  int tagsDrawn = 0;      // TagData::Draw calls
+  bool toolDrawn = false; // an active tool's Draw was called
+  LONG toolResult = 0;    // what it answered
+};
+// One viewport drawing pass into view, as one host action: view.beginPass(), then the Draw of
+// every drawable tag (plug-in tags whose registration has TAG_VISIBLE), objects in tree order
+// (depth first) and each object's tags in order, then the active tool's Draw with flags 0 and the
+// settings container the host keeps for it. Tags draw first so that the tool draws over them.
+DrawPassResult drawPass(BaseDocument* doc, View& view = activeView());
 
 }  // namespace host

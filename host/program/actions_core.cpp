@@ -281,7 +281,7 @@ void setElements(Context& ctx, const Args& a, bool hidden) {
 
 void movePoints(Context& ctx, PointObject* op, const std::vector<LONG>& list, const Vector& to, bool absolute) {
   host::asAction([&] {
-    ctx.doc->AddUndo(UNDOTYPE_CHANGE, op);
+    host::addPointUndo(ctx.doc, op, list);
     Vector* p = op->GetPointW();
     for (LONG i : list) p[i] = absolute ? to : p[i] + to;
   });
@@ -498,7 +498,7 @@ void command(Context& ctx, const Args& a) {
   const host::RegisteredPlugin& p = findCommand(a.word(0));
   std::set<uint64_t> before;
   for (BaseObject* op : script::documentObjects(ctx)) before.insert(op->GetSerial());
-  size_t steps = host::undoSteps(ctx.doc).size();
+  const uint64_t steps = host::undoStepsMade(ctx.doc);
 
   host::CommandResult r = host::runCommand(p.id, ctx.doc);
   ctx.lastCommand = r;
@@ -511,7 +511,7 @@ void command(Context& ctx, const Args& a) {
     report += std::string("executed, returned ") + (r.result ? "true" : "false");
     for (BaseObject* op : script::documentObjects(ctx))
       if (!before.count(op->GetSerial())) report += "; created " + nameOf(op);
-    size_t now = host::undoSteps(ctx.doc).size();
+    const uint64_t now = host::undoStepsMade(ctx.doc);
     if (now > steps) report += "; " + plural(long(now - steps), "undo step");
     if (BaseObject* active = ctx.doc->GetActiveObject()) report += "; active " + nameOf(active);
   }
@@ -738,10 +738,20 @@ void undo(Context& ctx, const Args& a) {
   long n = a.size() ? a.integer(0) : 1;
   if (n < 1) throw Error("undo takes a positive number of steps");
   for (long k = 0; k < n; ++k) {
-    std::vector<host::UndoStepRecord> steps = host::undoSteps(ctx.doc);
-    if (steps.empty() || !ctx.doc->DoUndo()) throw Error("nothing to undo");
-    std::printf("undid: %s\n", stepText(steps.back()).c_str());
+    host::UndoStepRecord last;
+    if (!host::lastUndoStep(ctx.doc, last) || !ctx.doc->DoUndo()) throw Error("nothing to undo");
+    std::printf("undid: %s\n", stepText(last).c_str());
   }
+}
+
+void undoLimits(Context& ctx, const Args& a) {
+  a.expectAtMost(2);
+  const long steps = a.integer(0), bytes = a.integer(1);
+  if (steps < 1) throw Error("the undo log needs room for at least 1 step");
+  if (bytes < 0) throw Error("the undo memory budget can't be negative");
+  host::setUndoLimits(ctx.doc, host::UndoLimits{steps, size_t(bytes)});
+  std::printf("undo limits: %s, %ld bytes; %s in the log\n", plural(steps, "step").c_str(), bytes,
+              plural(long(host::undoStepCount(ctx.doc)), "step").c_str());
 }
 
 // ---- Printing ------------------------------------------------------------------------------------
@@ -805,7 +815,10 @@ void printConsole(Context&, const Args& a) {
 void printUndo(Context& ctx, const Args& a) {
   a.expectAtMost(0);
   std::vector<host::UndoStepRecord> steps = host::undoSteps(ctx.doc);
-  std::printf("undo log (%s, oldest first):\n", plural(long(steps.size()), "step").c_str());
+  std::printf("undo log (%s, oldest first", plural(long(steps.size()), "step").c_str());
+  if (const uint64_t dropped = host::undoStepsDropped(ctx.doc))
+    std::printf("; %s dropped by the limits", plural(long(dropped), "older step").c_str());
+  std::printf("):\n");
   for (size_t i = 0; i < steps.size(); ++i) std::printf("  %zu. %s\n", i + 1, stepText(steps[i]).c_str());
 }
 
@@ -893,16 +906,8 @@ void help(Context&, const Args& a) {
 
 // ---- Expectations ----------------------------------------------------------------------------------
 
-// |got - want| within tolerance times max(1, |want|); NaN never is.
-bool near(double got, double want, double tol) { return std::fabs(got - want) <= tol * std::max(1.0, std::fabs(want)); }
-
-double tolerance(const Args& a, size_t i) {
-  if (a.size() <= i) return 1e-6;
-  a.expectAtMost(i + 1);
-  double t = a.number(i);
-  if (t < 0) throw Error("a tolerance can't be negative");
-  return t;
-}
+using script::near;
+using script::tolerance;
 
 void expectCount(const std::string& what, const BaseList2D* node, long got, long want) {
   if (got != want)
@@ -1065,7 +1070,7 @@ void expectConsoleLines(Context&, const Args& a) {
 
 void expectUndoSteps(Context& ctx, const Args& a) {
   a.expectAtMost(1);
-  expectCount("undo step", nullptr, long(host::undoSteps(ctx.doc).size()), count(a, 0));
+  expectCount("undo step", nullptr, long(host::undoStepCount(ctx.doc)), count(a, 0));
 }
 
 }  // namespace
@@ -1129,6 +1134,10 @@ TESSARY_SCRIPT_ACTION("undo", "undo [STEPS]", "Undoes the last step (or STEPS st
 // Printing
 TESSARY_SCRIPT_ACTION("print tree", "print tree", "Prints the document's objects and their tags.", printTree);
 TESSARY_SCRIPT_ACTION("print console", "print console", "Prints every line of the host console so far.", printConsole);
+TESSARY_SCRIPT_ACTION("undo-limits", "undo-limits STEPS BYTES",
+                      "Sets how many steps the undo log keeps and how much memory they may hold; older steps "
+                      "go first.",
+                      undoLimits);
 TESSARY_SCRIPT_ACTION("print undo", "print undo", "Prints the document's undo log, oldest step first.", printUndo);
 TESSARY_SCRIPT_ACTION("print plugins", "print plugins", "Prints the registered plug-ins.", printPlugins);
 TESSARY_SCRIPT_ACTION("print uvs", "print uvs OBJECT [TAG]",

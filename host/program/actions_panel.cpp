@@ -96,11 +96,11 @@ void closeAction(Context&, const Args& a) {
 
 // Plays the action, then reports what the gadget shows.
 void act(Context& ctx, DialogNode& n, const DialogAction& action) {
-  const size_t stepsBefore = host::undoSteps(ctx.doc).size();
+  const uint64_t stepsBefore = host::undoStepsMade(ctx.doc);
   const LONG id = n.id;
   std::string why = host::actNow(panel(), action);
   if (!why.empty()) throw Error("the panel refused: " + why);
-  const size_t steps = host::undoSteps(ctx.doc).size() - stepsBefore;
+  const size_t steps = size_t(host::undoStepsMade(ctx.doc) - stepsBefore);
   // The panel may have been rebuilt by its command: look the gadget up again.
   std::string shown;
   for (DialogNode* g : gadgets())
@@ -151,7 +151,7 @@ void printPanel(Context&, const Args& a) {
                 host::shownText(*n).c_str(), n->enabled ? "" : "  (disabled)");
 }
 
-bool near(double got, double want, double tol) { return std::fabs(got - want) <= tol * std::max(1.0, std::fabs(want)); }
+using script::near;
 
 void expectShown(Context&, const Args& a) {
   a.expectAtMost(3);

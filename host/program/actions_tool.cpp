@@ -185,11 +185,11 @@ void pressButton(Context& ctx, LONG button, const char* what) {
     panel = host::openPanel(kToolId, why);
     if (!panel) throw Error("the UV map tool's settings panel can't be shown: " + why);
   }
-  const size_t stepsBefore = host::undoSteps(ctx.doc).size();
+  const uint64_t stepsBefore = host::undoStepsMade(ctx.doc);
   const size_t redrawsBefore = host::drawViewsCalls().size();
   const std::string refused = host::actNow(*panel, host::DialogAction::press(button));
   if (!refused.empty()) throw Error(std::string("can't press ") + what + ": " + refused);
-  const size_t steps = host::undoSteps(ctx.doc).size() - stepsBefore;
+  const size_t steps = size_t(host::undoStepsMade(ctx.doc) - stepsBefore);
   recordResolution(ctx, host::drawViewsCalls().size() > redrawsBefore);
   std::printf("UV map tool: pressed %s; %zu undo step(s) added; %s\n", what, steps, modeText(ctx).c_str());
 }

@@ -99,20 +99,6 @@ const host::DrawOp kOps[] = {host::DrawOp::Pen,    host::DrawOp::Line2D, host::D
                              host::DrawOp::Line3D, host::DrawOp::Circle3D, host::DrawOp::Polygon,
                              host::DrawOp::Transparency};
 
-// A kind of call by name; `all` (when allowed) gives true in *all.
-host::DrawOp opWord(const std::string& w, bool* all = nullptr) {
-  if (all && w == "all") {
-    *all = true;
-    return host::DrawOp::Pen;
-  }
-  std::vector<std::string> names;
-  for (host::DrawOp op : kOps) {
-    if (w == host::drawOpName(op)) return op;
-    names.push_back(host::drawOpName(op));
-  }
-  std::string near = script::closest(w, names);
-  throw Error("no drawing call is named " + quoted(w) + (near.empty() ? "" : "; closest: " + near));
-}
 
 // The numbers that describe a call: a pen's colour; 2D positions in view pixels (a circle with
 // its radius, a handle with its type); 3D points in world space; a transparency's value.
@@ -160,12 +146,6 @@ std::string countsText() {
   return s.empty() ? "nothing" : s;
 }
 
-void drawAction(Context& ctx, const Args& a) {
-  a.expectAtMost(0);
-  host::drawPass(ctx.doc);
-  std::printf("drawing pass: %zu calls (%s)\n", host::activeView().log().size(), countsText().c_str());
-}
-
 void printCalls(Context&, const Args& a) {
   a.expectAtMost(2);
   const auto& log = host::activeView().log();
@@ -179,7 +159,7 @@ void printCalls(Context&, const Args& a) {
 void expectCount(Context&, const Args& a) {
   a.expectAtMost(2);
   bool all = false;
-  const host::DrawOp op = opWord(a.word(0), &all);
+  const host::DrawOp op = script::drawOpWord(a.word(0), &all);
   const long want = a.integer(1);
   long got = 0;
   for (const host::DrawCall& c : host::activeView().log()) got += all || c.op == op;
@@ -191,7 +171,7 @@ void expectCount(Context&, const Args& a) {
 void expectCall(Context&, const Args& a) {
   const auto& log = host::activeView().log();
   const long index = a.integer(0);
-  const host::DrawOp op = opWord(a.word(1));
+  const host::DrawOp op = script::drawOpWord(a.word(1));
   if (index < 0 || size_t(index) >= log.size())
     throw Error("the last drawing pass made " + std::to_string(log.size()) + " calls: there is no call " +
                 a.word(0));
@@ -303,13 +283,26 @@ void expectCursor(Context&, const Args& a) {
 
 }  // namespace
 
+// A kind of call by name; `all` (when allowed) gives true in *all.
+host::DrawOp script::drawOpWord(const std::string& w, bool* all) {
+  if (all && w == "all") {
+    *all = true;
+    return host::DrawOp::Pen;
+  }
+  std::vector<std::string> names;
+  for (host::DrawOp op : kOps) {
+    if (w == host::drawOpName(op)) return op;
+    names.push_back(host::drawOpName(op));
+  }
+  std::string near = script::closest(w, names);
+  throw Error("no drawing call is named " + quoted(w) + (near.empty() ? "" : "; closest: " + near));
+}
+
 TESSARY_SCRIPT_ACTION("view camera", "view camera X Y Z H P B [perspective FOV|orthographic ZOOM]",
                       "Places the view's camera at (X, Y, Z), turned by heading, pitch and bank in degrees, with a "
                       "perspective lens of FOV degrees or an orthographic one of ZOOM pixels per unit.",
                       setCamera);
 TESSARY_SCRIPT_ACTION("view size", "view size WIDTH HEIGHT", "Sets the view's size in pixels.", setSize);
-TESSARY_SCRIPT_ACTION("view draw", "view draw",
-                      "Draws the view once, as the host does, and reports the calls the pass made.", drawAction);
 TESSARY_SCRIPT_ACTION("print view", "print view", "Prints the view's size and camera.", printView);
 TESSARY_SCRIPT_ACTION("print draw-calls", "print draw-calls [FROM [TO]]",
                       "Prints the calls of the last drawing pass (or those from FROM to TO) with their numbers and "

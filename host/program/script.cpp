@@ -274,6 +274,16 @@ std::vector<LONG> indexList(const Args& args, size_t first, LONG count, const st
   return out;
 }
 
+bool near(double got, double want, double tol) { return std::fabs(got - want) <= tol * std::max(1.0, std::fabs(want)); }
+
+double tolerance(const Args& a, size_t i) {
+  if (a.size() <= i) return 1e-6;
+  a.expectAtMost(i + 1);
+  double t = a.number(i);
+  if (t < 0) throw Error("a tolerance can't be negative");
+  return t;
+}
+
 LONG singleIndex(const Args& args, size_t i, LONG count, const std::string& what) {
   const std::string& w = args.word(i);
   long v;

@@ -14,6 +14,8 @@
 #include "host.h"
 #include "host_resource.h"
 
+namespace host { enum class DrawOp; }
+
 namespace script {
 
 // An error in a script line; the interpreter adds the file and line.
@@ -103,6 +105,15 @@ BaseTag* findTag(Context& ctx, BaseObject* op, const std::string& spec);
 std::string tagKind(const BaseTag* tag);
 // Every object of the document, depth first in tree order.
 std::vector<BaseObject*> documentObjects(const Context& ctx);
+
+// Comparisons of expectations: |got - want| within tol times max(1, |want|); NaN never is.
+bool near(double got, double want, double tol = 1e-6);
+// The optional TOLERANCE word i of an expectation (the last word; default 1e-6, never negative).
+double tolerance(const Args& a, size_t i);
+
+// A kind of drawing call by its name (host::drawOpName); with all given, `all` is accepted too
+// and sets *all.
+host::DrawOp drawOpWord(const std::string& word, bool* all = nullptr);
 
 // Up to `count` of the candidates closest to word (edit distance), comma-separated; "" if none
 // is near.

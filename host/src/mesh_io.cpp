@@ -4,280 +4,349 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string_view>
+#include <map>
+#include <memory>
 #include <unordered_map>
-
-#define TINYOBJLOADER_IMPLEMENTATION
-#include "tiny_obj_loader.h"
+#include <unordered_set>
 
 #include "files.h"
 
 namespace host {
 namespace {
 
-// tinyobjloader gives the face corners' indices. Our own scan of the same text gives what it
-// can't: line numbers for errors, coordinates parsed exactly (its number parser is not
-// correctly rounded, so %.17g values would not read back), vt's w, group/object/material
-// names (it merges 'g' with 'o' and drops material names it can't find in an .mtl), and the
-// faces it drops or lets through silently (short faces, bad indices, bad numbers).
+// ---- Reading ----------------------------------------------------------------------------------
 
-struct ScanFace {
+// At level 11.5 the host keeps floats: a value from here on rounds to infinity there.
+#if TESSARY_API == 115
+constexpr double kOverflowAt = 0x1.ffffffp127;  // halfway between FLT_MAX and 2^128
+constexpr const char* kRangeText = "beyond the single precision this level holds";
+#else
+constexpr double kOverflowAt = HUGE_VAL;
+constexpr const char* kRangeText = "beyond double precision";
+#endif
+
+constexpr int kNoUV = INT32_MIN;  // a corner without 'vt'; a resolved index is never this low
+constexpr size_t kQuoteLimit = 40;
+
+struct Face {
   size_t line;
+  size_t firstCorner;  // into Reader::corners
   int corners;
-  int groupSet;  // into Scan::groupSets; 0 = no group
+  int groupSet;  // into Reader::groupSets; 0 = no group
   int object;    // name id of the current 'o', -1 = none
-  int material;  // into Scan::materials, -1 = none
+  int material;  // into Reader::materials, -1 = none
 };
 
-struct Scan {
-  std::vector<std::array<double, 3>> points;
-  std::vector<std::array<double, 3>> texcoords;  // as in the file (v up)
-  std::vector<ScanFace> faces;
-  std::vector<char> cornerHasVt;  // all face corners in file order
-  std::vector<std::string> names;  // group and object names in order of first appearance
-  std::unordered_map<std::string, int> nameIds;
-  std::vector<std::vector<int>> groupSets{std::vector<int>{}};
-  std::vector<int> objectIds;  // distinct name ids used by 'o'
-  std::vector<std::string> materials;
-  std::string objectName;  // first 'o'
-  size_t errorLine = 0;    // first bad line, 0 = none
-  size_t errorOffset = 0;  // where that line starts in the text
-  std::string errorReason;
+struct Corner {
+  int point;  // resolved, not yet range-checked
+  int uv;     // resolved, or kNoUV
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
+// A word for an error message, cut when it is long.
+std::string quoted(const char* first, const char* last) {
+  const size_t n = size_t(last - first);
+  return "'" + std::string(first, std::min(n, kQuoteLimit)) + (n > kQuoteLimit ? "...'" : "'");
 }
 
-void splitTokens(std::string_view s, std::vector<std::string_view>& out) {
-  out.clear();
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && isBlank(s[i])) ++i;
-    size_t j = i;
-    while (j < s.size() && !isBlank(s[j])) ++j;
-    if (j > i) out.push_back(s.substr(i, j - i));
-    i = j;
+// Whether a number from_chars found out of range is below the smallest subnormal rather than
+// above the largest double: the decimal exponent of its first significant digit is negative.
+bool isTiny(const char* s, const char* end) {
+  if (s < end && *s == '-') ++s;
+  long long intDigits = 0, zerosAfterPoint = 0, exponent = 0;
+  bool significant = false;
+  for (; s < end && isDigit(*s); ++s) {
+    significant |= *s != '0';
+    intDigits += significant;
   }
-}
-
-// Locale-independent and correctly rounded; the whole token must be the number.
-bool parseNumber(std::string_view t, double& out) {
-  if (!t.empty() && t[0] == '+') {
-    t.remove_prefix(1);
-    if (!t.empty() && t[0] == '-') return false;
-  }
-  if (t.empty()) return false;
-  const char* end = t.data() + t.size();
-  auto r = std::from_chars(t.data(), end, out);
-  return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
-}
-
-// An OBJ index: optional '-', at most 9 digits (tinyobjloader reads them with atoi), not 0.
-bool checkIndex(std::string_view t) {
-  if (!t.empty() && t[0] == '-') t.remove_prefix(1);
-  if (t.empty() || t.size() > 9) return false;
-  bool nonZero = false;
-  for (char c : t) {
-    if (c < '0' || c > '9') return false;
-    nonZero |= c != '0';
-  }
-  return nonZero;
-}
-
-// Corner forms: v, v/t, v//n, v/t/n.
-bool checkCorner(std::string_view t, bool& hasVt) {
-  size_t s1 = t.find('/');
-  if (s1 == std::string_view::npos) {
-    hasVt = false;
-    return checkIndex(t);
-  }
-  size_t s2 = t.find('/', s1 + 1);
-  std::string_view v = t.substr(0, s1);
-  if (s2 == std::string_view::npos) {
-    hasVt = true;
-    return checkIndex(v) && checkIndex(t.substr(s1 + 1));
-  }
-  std::string_view vt = t.substr(s1 + 1, s2 - s1 - 1);
-  std::string_view vn = t.substr(s2 + 1);
-  hasVt = !vt.empty();
-  return checkIndex(v) && (vt.empty() || checkIndex(vt)) && checkIndex(vn);
-}
-
-int nameId(Scan& scan, std::string_view name) {
-  std::string key(name);
-  auto it = scan.nameIds.find(key);
-  if (it != scan.nameIds.end()) return it->second;
-  int id = int(scan.names.size());
-  scan.names.push_back(key);
-  scan.nameIds.emplace(std::move(key), id);
-  return id;
-}
-
-// Returns the reason when the statement is bad, else "".
-std::string scanStatement(Scan& scan, std::string_view line, size_t lineNo,
-                          std::vector<std::string_view>& tok, int& groupSet, int& object,
-                          int& material) {
-  if (line.find('\0') != std::string_view::npos)
-    return "unexpected NUL byte; OBJ files are ASCII or UTF-8 text (UTF-16 is not supported)";
-  splitTokens(line, tok);
-  if (tok.empty() || tok[0][0] == '#') return "";
-  std::string_view kw = tok[0];
-  std::string_view rest = trim(line.substr(size_t(kw.data() - line.data()) + kw.size()));
-
-  if (kw == "v" || kw == "vt") {
-    bool isPoint = kw == "v";
-    size_t need = isPoint ? 3 : 1;
-    if (tok.size() < need + 1)
-      return isPoint ? "a point needs 3 coordinates" : "a texture coordinate needs a value";
-    std::array<double, 3> value{0.0, 0.0, 0.0};
-    for (size_t i = 0; i < 3 && i + 1 < tok.size(); ++i) {
-      if (!parseNumber(tok[i + 1], value[i]))
-        return "malformed number '" + std::string(tok[i + 1]) + "'";
+  if (s < end && *s == '.') {
+    for (++s; s < end && isDigit(*s) && !significant; ++s) {
+      significant = *s != '0';
+      zerosAfterPoint += !significant;
     }
-    (isPoint ? scan.points : scan.texcoords).push_back(value);
-  } else if (kw == "f") {
-    int corners = int(tok.size()) - 1;
-    if (corners < 3)
-      return "face with " + std::to_string(corners) + " corner" + (corners == 1 ? "" : "s") +
-             "; at least 3 are needed";
-    for (size_t i = 1; i < tok.size(); ++i) {
-      bool hasVt = false;
-      if (!checkCorner(tok[i], hasVt)) {
-        scan.cornerHasVt.resize(scan.cornerHasVt.size() - (i - 1));  // none of this face
-        return "malformed face corner '" + std::string(tok[i]) + "'";
+    while (s < end && isDigit(*s)) ++s;
+  }
+  if (s < end && (*s == 'e' || *s == 'E')) {
+    ++s;
+    bool negative = s < end && *s == '-';
+    if (s < end && (*s == '-' || *s == '+')) ++s;
+    for (; s < end && isDigit(*s); ++s) exponent = std::min(exponent * 10 + (*s - '0'), 1000000000000LL);
+    if (negative) exponent = -exponent;
+  }
+  return (intDigits > 0 ? intDigits - 1 : -(zerosAfterPoint + 1)) + exponent < 0;
+}
+
+enum class Number { ok, malformed, outOfRange };
+
+bool endsWord(const char* p, const char* end) { return p == end || isBlank(*p) || isLineEnd(*p); }
+
+// The number at p, locale-independent and correctly rounded; p moves past what it took (the
+// caller checks that the word ends there). Below the smallest subnormal it is 0, the nearest.
+Number readNumber(const char*& p, const char* end, double& out) {
+  const char* s = p;
+  if (s < end && *s == '+') {
+    ++s;
+    if (s < end && *s == '-') return Number::malformed;
+  }
+  auto r = std::from_chars(s, end, out);
+  p = r.ptr;
+  if (r.ec == std::errc::result_out_of_range) {
+    if (!isTiny(s, p)) return Number::outOfRange;
+    out = *s == '-' ? -0.0 : 0.0;
+    return Number::ok;
+  }
+  if (r.ec != std::errc() || !std::isfinite(out)) return Number::malformed;  // inf, nan
+  return std::fabs(out) >= kOverflowAt ? Number::outOfRange : Number::ok;
+}
+
+// The OBJ index at p: optional '-', 1 to 9 digits, not 0; negative ones count back from count.
+bool readIndex(const char*& p, const char* end, size_t count, int& out) {
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* digits = p;
+  int n = 0;
+  while (p < end && isDigit(*p) && p - digits < 9) n = n * 10 + (*p++ - '0');
+  if (p == digits || n == 0 || (p < end && isDigit(*p))) return false;
+  out = negative ? int(long(count) - n) : n - 1;
+  return true;
+}
+
+// One pass over the text. Stops at the first bad statement with its line and reason; what was
+// read before it stays for the index checks, so an earlier bad index still wins.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
+    // Reserved from the file's size at what usual statements take (a point or texture line of
+    // 32 bytes or more, a corner of 8), so the arrays rarely move; a denser file grows them as
+    // usual, and pages no statement fills cost nothing.
+    points.reserve(text.size() / 32);
+    texcoords.reserve(text.size() / 32);
+    corners.reserve(text.size() / 8);
+    faces.reserve(text.size() / 32);
+    groupSetIds_.emplace(std::vector<int>{}, 0);
+  }
+
+  void run() {
+    size_t lineNo = 0;
+    while (p_ < end_) {
+      ++lineNo;
+      const char* lineStart = p_;
+      if (!statement(lineNo)) {
+        errorLine = lineNo;
+        const char* e = lineStart;
+        while (e < end_ && !isLineEnd(*e)) ++e;
+        if (std::memchr(lineStart, '\0', size_t(e - lineStart)))
+          errorReason = "unexpected NUL byte; OBJ files are ASCII or UTF-8 text (UTF-16 is not supported)";
+        return;
       }
-      scan.cornerHasVt.push_back(hasVt);
-    }
-    scan.faces.push_back({lineNo, corners, groupSet, object, material});
-  } else if (kw == "g") {
-    std::vector<int> ids;
-    for (size_t i = 1; i < tok.size(); ++i) {
-      int id = nameId(scan, tok[i]);
-      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    }
-    auto it = std::find(scan.groupSets.begin(), scan.groupSets.end(), ids);
-    groupSet = int(it - scan.groupSets.begin());
-    if (it == scan.groupSets.end()) scan.groupSets.push_back(std::move(ids));
-  } else if (kw == "o") {
-    if (!rest.empty()) {
-      if (scan.objectIds.empty()) scan.objectName = std::string(rest);
-      object = nameId(scan, rest);
-      if (std::find(scan.objectIds.begin(), scan.objectIds.end(), object) == scan.objectIds.end())
-        scan.objectIds.push_back(object);
-      groupSet = 0;  // a new object starts outside any group
-    }
-  } else if (kw == "usemtl") {
-    material = -1;
-    if (!rest.empty()) {
-      auto it = std::find(scan.materials.begin(), scan.materials.end(), rest);
-      material = int(it - scan.materials.begin());
-      if (it == scan.materials.end()) scan.materials.emplace_back(rest);
+      if (p_ < end_) p_ += (*p_ == '\r' && p_ + 1 < end_ && p_[1] == '\n') ? 2 : 1;
     }
   }
-  return "";
-}
 
-// Stops at the first bad statement.
-void scanText(std::string_view text, Scan& scan) {
-  std::vector<std::string_view> tok;
-  int groupSet = 0, object = -1, material = -1;
-  size_t pos = 0, lineNo = 0;
-  while (pos < text.size()) {
-    size_t start = pos;
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    pos = end;
-    if (pos < text.size()) pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-    ++lineNo;
-    std::string reason = scanStatement(scan, text.substr(start, end - start), lineNo, tok,
-                                       groupSet, object, material);
-    if (!reason.empty()) {
-      scan.errorLine = lineNo;
-      scan.errorOffset = start;
-      scan.errorReason = std::move(reason);
-      return;
-    }
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::array<double, 3>> texcoords;  // as in the file (v up)
+  std::vector<Face> faces;
+  std::vector<Corner> corners;                   // all face corners in file order
+  std::vector<std::string> names;                // group and object names in order of first appearance
+  std::vector<std::vector<int>> groupSets{std::vector<int>{}};  // name ids, sorted
+  size_t objectCount = 0;                        // distinct 'o' names
+  std::vector<std::string> materials;
+  std::string objectName;  // first 'o'
+  size_t errorLine = 0;    // first bad line, 0 = none
+  std::string errorReason;
+
+ private:
+  void skipBlanks() {
+    while (p_ < end_ && isBlank(*p_)) ++p_;
   }
-}
+  bool atLineEnd() const { return p_ == end_ || isLineEnd(*p_); }
+  // The word at p_; p_ moves past it.
+  const char* word() {
+    const char* start = p_;
+    while (p_ < end_ && !isBlank(*p_) && !isLineEnd(*p_)) ++p_;
+    return start;
+  }
+  // The rest of the line, checked for NUL.
+  bool skipRest() {
+    const char* start = p_;
+    while (p_ < end_ && !isLineEnd(*p_)) ++p_;
+    return !std::memchr(start, '\0', size_t(p_ - start));
+  }
+  // The rest of the line without its outer blanks.
+  bool rest(std::string_view& out) {
+    skipBlanks();
+    const char* start = p_;
+    if (!skipRest()) return false;
+    const char* e = p_;
+    while (e > start && isBlank(e[-1])) --e;
+    out = std::string_view(start, size_t(e - start));
+    return true;
+  }
+  bool fail(std::string reason) {
+    errorReason = std::move(reason);
+    return false;
+  }
+
+  bool statement(size_t lineNo) {
+    skipBlanks();
+    if (atLineEnd()) return true;
+    const char* kw = word();
+    const std::string_view keyword(kw, size_t(p_ - kw));
+    if (keyword == "v") return numbers(points, 3, "a point needs 3 coordinates");
+    if (keyword == "vt") return numbers(texcoords, 1, "a texture coordinate needs a value");
+    if (keyword == "f") return face(lineNo);
+    if (keyword == "g") return group();
+    if (keyword == "o") return object();
+    if (keyword == "usemtl") return material();
+    return skipRest();  // comments, 'vn', 'l', 'p', 's', 'vw', 'mtllib', unknown statements
+  }
+
+  // Up to three numbers; more are ignored, a word starting with '#' begins a comment.
+  bool numbers(std::vector<std::array<double, 3>>& to, int need, const char* tooFew) {
+    std::array<double, 3> value{0.0, 0.0, 0.0};
+    int count = 0;
+    const char* badFirst = nullptr;
+    const char* badLast = nullptr;
+    Number bad = Number::ok;
+    for (;;) {
+      skipBlanks();
+      if (atLineEnd() || *p_ == '#' || count == 3) break;
+      const char* w = p_;
+      Number n = readNumber(p_, end_, value[size_t(count++)]);
+      if (!endsWord(p_, end_)) word(), n = Number::malformed;
+      if (n != Number::ok && !badFirst) bad = n, badFirst = w, badLast = p_;
+    }
+    if (!skipRest()) return false;
+    if (count < need) return fail(tooFew);
+    if (bad == Number::malformed) return fail("malformed number " + quoted(badFirst, badLast));
+    if (bad == Number::outOfRange)
+      return fail("number " + quoted(badFirst, badLast) + " is out of range (" + kRangeText + ")");
+    to.push_back(value);
+    return true;
+  }
+
+  // The corner at p_, one of v, v/t, v//n, v/t/n; p_ moves to where it stops making sense.
+  bool corner(Corner& c) {
+    c.uv = kNoUV;
+    if (!readIndex(p_, end_, points.size(), c.point)) return false;
+    if (p_ == end_ || *p_ != '/') return endsWord(p_, end_);
+    ++p_;
+    if (p_ == end_ || *p_ != '/') {
+      if (!readIndex(p_, end_, texcoords.size(), c.uv)) return false;
+      if (p_ == end_ || *p_ != '/') return endsWord(p_, end_);
+    }
+    ++p_;
+    int normal;
+    return readIndex(p_, end_, 1, normal) && endsWord(p_, end_);
+  }
+
+  bool face(size_t lineNo) {
+    const size_t first = corners.size();
+    const char* badFirst = nullptr;
+    const char* badLast = nullptr;
+    int count = 0;
+    for (;;) {
+      skipBlanks();
+      if (atLineEnd() || *p_ == '#') break;
+      const char* w = p_;
+      Corner c;
+      ++count;
+      if (!badFirst && corner(c)) {
+        corners.push_back(c);
+        continue;
+      }
+      p_ = w;
+      word();
+      if (!badFirst) badFirst = w, badLast = p_;
+    }
+    if (!skipRest()) return false;
+    if (count < 3 || badFirst) {
+      corners.resize(first);
+      if (count < 3)
+        return fail("face with " + std::to_string(count) + " corner" + (count == 1 ? "" : "s") +
+                    "; at least 3 are needed");
+      return fail("malformed face corner " + quoted(badFirst, badLast));
+    }
+    faces.push_back({lineNo, first, count, groupSet_, object_, material_});
+    return true;
+  }
+
+  int nameId(std::string_view name) {
+    auto [it, added] = nameIds_.emplace(std::string(name), int(names.size()));
+    if (added) names.emplace_back(name);
+    return it->second;
+  }
+
+  bool group() {
+    std::vector<int> ids;
+    for (;;) {
+      skipBlanks();
+      if (atLineEnd()) break;
+      const char* w = word();
+      if (std::memchr(w, '\0', size_t(p_ - w))) return false;
+      ids.push_back(nameId(std::string_view(w, size_t(p_ - w))));
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto [it, added] = groupSetIds_.emplace(ids, int(groupSets.size()));
+    if (added) groupSets.push_back(std::move(ids));
+    groupSet_ = it->second;
+    return true;
+  }
+
+  bool object() {
+    std::string_view name;
+    if (!rest(name)) return false;
+    if (name.empty()) return true;
+    if (objectIds_.empty()) objectName = std::string(name);
+    object_ = nameId(name);
+    objectIds_.insert(object_);
+    objectCount = objectIds_.size();
+    groupSet_ = 0;  // a new object starts outside any group
+    return true;
+  }
+
+  bool material() {
+    std::string_view name;
+    if (!rest(name)) return false;
+    material_ = -1;
+    if (name.empty()) return true;
+    auto [it, added] = materialIds_.emplace(std::string(name), int(materials.size()));
+    if (added) materials.emplace_back(name);
+    material_ = it->second;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  int groupSet_ = 0, object_ = -1, material_ = -1;
+  std::unordered_map<std::string, int> nameIds_;
+  std::map<std::vector<int>, int> groupSetIds_;
+  std::unordered_set<int> objectIds_;
+  std::unordered_map<std::string, int> materialIds_;
+};
 
 std::string lineError(const std::string& path, size_t line, const std::string& reason) {
   return path + ":" + std::to_string(line) + ": " + reason;
 }
 
-// tinyobjloader writes "... line N ..." into its errors.
-size_t lineInMessage(const std::string& msg) {
-  size_t at = msg.rfind("line ");
-  while (at != std::string::npos) {
-    size_t n = 0, i = at + 5;
-    while (i < msg.size() && msg[i] >= '0' && msg[i] <= '9') n = n * 10 + size_t(msg[i++] - '0');
-    if (i > at + 5) return n;
-    at = at == 0 ? std::string::npos : msg.rfind("line ", at - 1);
-  }
-  return 0;
-}
-
-std::string firstLine(const std::string& s) {
-  std::string_view v = trim(std::string_view(s).substr(0, s.find('\n')));
-  return std::string(v);
-}
-
-struct Corner {
-  int point;
-  int uv;  // -1 = none
-};
-
-// Fills the per-face corners from tinyobjloader, or returns an error.
-bool loadCorners(const std::string& path, std::string_view text, const Scan& scan,
-                 std::vector<Corner>& corners, std::string& error) {
-  tinyobj::attrib_t attrib;
-  std::vector<tinyobj::shape_t> shapes;
-  std::vector<tinyobj::material_t> materials;
-  std::string warn, err;
-  std::istringstream in{std::string(text)};
-  // No material reader: only the names matter, and the scan has them.
-  if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &in, nullptr, false)) {
-    size_t line = lineInMessage(err);
-    error = line ? lineError(path, line, firstLine(err)) : path + ": " + firstLine(err);
-    return false;
-  }
-  corners.clear();
-  corners.reserve(scan.cornerHasVt.size());
-  for (const tinyobj::shape_t& shape : shapes)
-    for (const tinyobj::index_t& idx : shape.mesh.indices)
-      corners.push_back({idx.vertex_index, idx.texcoord_index});
-  if (corners.size() != scan.cornerHasVt.size()) {
-    error = path + ": tinyobjloader read " + std::to_string(corners.size()) +
-            " face corners where the file has " + std::to_string(scan.cornerHasVt.size());
-    return false;
-  }
-  return true;
-}
-
 // Index range of each face, in file order; returns the first bad face's line or 0.
-size_t checkRanges(const Scan& scan, const std::vector<Corner>& corners, std::string& reason) {
-  size_t k = 0;
-  for (const ScanFace& face : scan.faces) {
-    for (int i = 0; i < face.corners; ++i, ++k) {
-      const Corner& c = corners[k];
-      if (c.point < 0 || size_t(c.point) >= scan.points.size()) {
-        reason = "point index out of range (the file has " + std::to_string(scan.points.size()) +
-                 " points)";
+size_t checkRanges(const Reader& r, std::string& reason) {
+  for (const Face& face : r.faces) {
+    for (int i = 0; i < face.corners; ++i) {
+      const Corner& c = r.corners[face.firstCorner + size_t(i)];
+      if (c.point < 0 || size_t(c.point) >= r.points.size()) {
+        reason = "point index out of range (the file has " + std::to_string(r.points.size()) + " points)";
         return face.line;
       }
-      if (scan.cornerHasVt[k] && (c.uv < 0 || size_t(c.uv) >= scan.texcoords.size())) {
-        reason = "texture coordinate index out of range (the file has " +
-                 std::to_string(scan.texcoords.size()) + ")";
+      if (c.uv != kNoUV && (c.uv < 0 || size_t(c.uv) >= r.texcoords.size())) {
+        reason = "texture coordinate index out of range (the file has " + std::to_string(r.texcoords.size()) + ")";
         return face.line;
       }
     }
@@ -285,46 +354,49 @@ size_t checkRanges(const Scan& scan, const std::vector<Corner>& corners, std::st
   return 0;
 }
 
-std::string uniqueName(const std::vector<MeshSelection>& sels, const std::string& base) {
-  auto taken = [&](const std::string& n) {
-    return std::any_of(sels.begin(), sels.end(), [&](const MeshSelection& s) { return s.name == n; });
-  };
-  std::string name = base;
-  for (int i = 1; taken(name); ++i) name = base + "." + std::to_string(i);
-  return name;
-}
+// Orders polygon lists by content, for finding the first selection holding exactly a list.
+struct ListLess {
+  bool operator()(const std::vector<int>* a, const std::vector<int>* b) const { return *a < *b; }
+};
 
-void buildMesh(const Scan& scan, const std::vector<Corner>& corners, MeshData& mesh) {
-  mesh.points = scan.points;
-  mesh.hasUVs = std::find(scan.cornerHasVt.begin(), scan.cornerHasVt.end(), 1) != scan.cornerHasVt.end();
-  bool objectsAsGroups = scan.objectIds.size() > 1;
-  std::vector<std::vector<int>> byName(scan.names.size());
-  std::vector<int> polyMaterial;
+void buildMesh(Reader& r, MeshData& mesh) {
+  mesh.points = std::move(r.points);
+  mesh.hasUVs = std::any_of(r.corners.begin(), r.corners.end(), [](const Corner& c) { return c.uv != kNoUV; });
+  const bool objectsAsGroups = r.objectCount > 1;
+  std::vector<std::vector<int>> byName(r.names.size());
+  std::vector<std::vector<int>> byMaterial(r.materials.size());
+  std::vector<int> materialOrder;  // first use
 
-  size_t k = 0;
-  for (const ScanFace& face : scan.faces) {
-    const Corner* fc = &corners[k];
-    const char* fv = &scan.cornerHasVt[k];
-    k += size_t(face.corners);
+  size_t polygons = 0;
+  for (const Face& face : r.faces) polygons += size_t(face.corners - 2);
+  mesh.polygons.reserve(polygons);
+  if (mesh.hasUVs) mesh.uvs.reserve(polygons);
+
+  for (const Face& face : r.faces) {
+    const Corner* fc = &r.corners[face.firstCorner];
     auto uvw = [&](int i) -> MeshUVW {
-      if (!fv[i]) return {0.0, 0.0, 0.0};
-      const std::array<double, 3>& t = scan.texcoords[size_t(fc[i].uv)];
+      if (fc[i].uv == kNoUV) return {0.0, 0.0, 0.0};
+      const std::array<double, 3>& t = r.texcoords[size_t(fc[i].uv)];
       return {t[0], 1.0 - t[1], t[2]};
     };
     auto add = [&](int i0, int i1, int i2, int i3) {
-      int poly = int(mesh.polygons.size());
+      const int poly = int(mesh.polygons.size());
       mesh.polygons.push_back({fc[i0].point, fc[i1].point, fc[i2].point, fc[i3].point});
       if (mesh.hasUVs) {
         std::array<MeshUVW, 4> uv{uvw(i0), uvw(i1), uvw(i2), uvw(i3)};
         if (fc[i2].point == fc[i3].point) uv[3] = uv[2];
         mesh.uvs.push_back(uv);
       }
-      for (int id : scan.groupSets[size_t(face.groupSet)]) byName[size_t(id)].push_back(poly);
+      for (int id : r.groupSets[size_t(face.groupSet)]) byName[size_t(id)].push_back(poly);
       if (objectsAsGroups && face.object >= 0) {
         std::vector<int>& sel = byName[size_t(face.object)];
         if (sel.empty() || sel.back() != poly) sel.push_back(poly);
       }
-      polyMaterial.push_back(face.material);
+      if (face.material >= 0) {
+        std::vector<int>& list = byMaterial[size_t(face.material)];
+        if (list.empty()) materialOrder.push_back(face.material);
+        list.push_back(poly);
+      }
     };
     if (face.corners == 3) add(0, 1, 2, 2);
     else if (face.corners == 4) add(0, 1, 2, 3);
@@ -333,37 +405,70 @@ void buildMesh(const Scan& scan, const std::vector<Corner>& corners, MeshData& m
   }
 
   for (size_t id = 0; id < byName.size(); ++id)
-    if (!byName[id].empty()) mesh.selections.push_back({scan.names[id], std::move(byName[id])});
+    if (!byName[id].empty()) mesh.selections.push_back({r.names[id], std::move(byName[id])});
 
-  // Materials in first-use order, each restricted to a selection of exactly its polygons.
-  std::vector<int> order;
-  for (int m : polyMaterial)
-    if (m >= 0 && std::find(order.begin(), order.end(), m) == order.end()) order.push_back(m);
-  for (int m : order) {
-    std::vector<int> polys;
-    for (size_t p = 0; p < polyMaterial.size(); ++p)
-      if (polyMaterial[p] == m) polys.push_back(int(p));
-    MeshMaterial mat{scan.materials[size_t(m)], ""};
+  // Materials in first-use order, each restricted to the first group or object selection of
+  // exactly its polygons, else to a selection of its own. (Materials never share a polygon, so
+  // no material matches a selection made for another.)
+  const size_t groupSelections = mesh.selections.size();
+  std::map<const std::vector<int>*, size_t, ListLess> firstWithList;
+  std::unordered_set<std::string> taken;
+  for (size_t s = 0; s < groupSelections; ++s) {
+    firstWithList.emplace(&mesh.selections[s].polygons, s);
+    taken.insert(mesh.selections[s].name);
+  }
+  std::vector<MeshSelection> own;
+  for (int m : materialOrder) {
+    std::vector<int>& polys = byMaterial[size_t(m)];
+    MeshMaterial mat{r.materials[size_t(m)], ""};
     if (polys.size() != mesh.polygons.size()) {
-      auto it = std::find_if(mesh.selections.begin(), mesh.selections.end(),
-                             [&](const MeshSelection& s) { return s.polygons == polys; });
-      if (it != mesh.selections.end()) {
-        mat.restriction = it->name;
+      auto it = firstWithList.find(&polys);
+      if (it != firstWithList.end()) {
+        mat.restriction = mesh.selections[it->second].name;
       } else {
-        mat.restriction = uniqueName(mesh.selections, mat.name);
-        mesh.selections.push_back({mat.restriction, std::move(polys)});
+        mat.restriction = mat.name;
+        for (int i = 1; taken.count(mat.restriction); ++i) mat.restriction = mat.name + "." + std::to_string(i);
+        taken.insert(mat.restriction);
+        own.push_back({mat.restriction, std::move(polys)});
       }
     }
     mesh.materials.push_back(std::move(mat));
   }
+  for (MeshSelection& s : own) mesh.selections.push_back(std::move(s));
 }
 
-// %.17g without the C locale's say in the decimal point.
-void appendNumber(std::string& out, double x) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 17);
-  out.append(buf, r.ptr);
-}
+// ---- Writing ----------------------------------------------------------------------------------
+
+// The file being made, grown only when a line might not fit; no byte is cleared beforehand.
+class Buffer {
+ public:
+  explicit Buffer(size_t capacity) { grow(capacity); }
+  // Room for n more bytes at the returned end.
+  char* room(size_t n) {
+    if (capacity_ - size_ < n) grow(std::max(n + size_, capacity_ * 2));
+    return data_.get() + size_;
+  }
+  void commit(char* end) { size_ = size_t(end - data_.get()); }
+  void append(std::string_view s) { commit(std::copy(s.begin(), s.end(), room(s.size()))); }
+  const char* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  void grow(size_t capacity) {
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    std::copy(data_.get(), data_.get() + size_, bigger.get());
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0, capacity_ = 0;
+};
+
+constexpr size_t kNumberRoom = 25;  // the longest shortest double ("-2.2250738585072014e-308") and a blank
+constexpr size_t kIndexRoom = 12;   // a 10-digit index and a separator
+
+// The shortest text that reads back as the same double.
+char* putNumber(char* out, double x) { return std::to_chars(out, out + kNumberRoom, x).ptr; }
 
 std::string oneLine(std::string s, bool noBlanks) {
   for (char& c : s)
@@ -371,34 +476,170 @@ std::string oneLine(std::string s, bool noBlanks) {
   return s;
 }
 
+const char* const kCornerNames[] = {"a", "b", "c", "d"};
+
+std::string notFinite(const MeshData& mesh, const std::string& element, double value) {
+  return "object '" + mesh.name + "': " + element + " is " + (std::isnan(value) ? "nan" : "infinite") +
+         ", which an OBJ file cannot hold";
+}
+
+// One "KEYWORD x y z" line, or the reason a value can't be written.
+bool putTriple(Buffer& out, const char* keyword, double x, double y, double z) {
+  char* w = out.room(4 + 3 * kNumberRoom);
+  while (*keyword) *w++ = *keyword++;
+  for (double value : {x, y, z}) {
+    if (!std::isfinite(value)) return false;
+    *w++ = ' ';
+    w = putNumber(w, value);
+  }
+  *w++ = '\n';
+  out.commit(w);
+  return true;
+}
+
+// Checks the mesh and formats the whole file; nothing of a mesh it refuses is kept.
+bool formatObj(const MeshData& mesh, Buffer& out, std::string& error) {
+  const size_t nPolys = mesh.polygons.size();
+  for (size_t p = 0; p < nPolys; ++p) {
+    const MeshPolygon& q = mesh.polygons[p];
+    for (int i : {q.a, q.b, q.c, q.d}) {
+      if (i < 0 || size_t(i) >= mesh.points.size()) {
+        error = "polygon " + std::to_string(p) + " refers to point " + std::to_string(i) + ", which does not exist";
+        return false;
+      }
+    }
+  }
+  if (mesh.hasUVs && mesh.uvs.size() != nPolys) {
+    error = std::to_string(mesh.uvs.size()) + " UV entries for " + std::to_string(nPolys) + " polygons";
+    return false;
+  }
+
+  std::vector<int> groupOf(nPolys, -1), materialOf(nPolys, -1);
+  std::unordered_map<std::string, size_t> selectionNamed;  // the first of each name
+  for (size_t s = 0; s < mesh.selections.size(); ++s) {
+    selectionNamed.emplace(mesh.selections[s].name, s);
+    for (int p : mesh.selections[s].polygons) {
+      if (p < 0 || size_t(p) >= nPolys) {
+        error = "selection '" + mesh.selections[s].name + "' holds polygon " + std::to_string(p) +
+                ", which does not exist";
+        return false;
+      }
+      if (groupOf[size_t(p)] < 0) groupOf[size_t(p)] = int(s);
+    }
+  }
+  // The last material covering a polygon wins; one with no restriction covers all, so only it and
+  // those after it count.
+  size_t firstMaterial = 0;
+  for (size_t m = 0; m < mesh.materials.size(); ++m)
+    if (mesh.materials[m].restriction.empty()) firstMaterial = m;
+  for (size_t m = firstMaterial; m < mesh.materials.size(); ++m) {
+    const std::string& r = mesh.materials[m].restriction;
+    if (r.empty()) {
+      std::fill(materialOf.begin(), materialOf.end(), int(m));
+      continue;
+    }
+    auto sel = selectionNamed.find(r);
+    if (sel != selectionNamed.end())
+      for (int p : mesh.selections[sel->second].polygons) materialOf[size_t(p)] = int(m);
+  }
+
+  auto cornerCount = [&](size_t p) { return mesh.polygons[p].c == mesh.polygons[p].d ? 3 : 4; };
+  out.append("# Tessary host OBJ export\n");
+  if (!mesh.name.empty()) out.append("o " + oneLine(mesh.name, false) + "\n");
+  for (size_t i = 0; i < mesh.points.size(); ++i) {
+    const auto& pt = mesh.points[i];
+    if (!putTriple(out, "v", pt[0], pt[1], pt[2])) {
+      const double bad = std::isfinite(pt[0]) ? (std::isfinite(pt[1]) ? pt[2] : pt[1]) : pt[0];
+      error = notFinite(mesh, "point " + std::to_string(i), bad);
+      return false;
+    }
+  }
+  // A corner shares the 'vt' line last written for its point when the value is the same bit for
+  // bit, so UVs that are continuous across polygons are written once per point.
+  std::vector<unsigned> cornerVt;
+  if (mesh.hasUVs) {
+    cornerVt.resize(nPolys * 4);
+    std::vector<unsigned> pointVt(mesh.points.size(), 0);  // 0 = none yet
+    std::vector<const MeshUVW*> written{nullptr};          // by vt number
+    written.reserve(nPolys * 4 + 1);
+    auto same = [](const MeshUVW& a, const MeshUVW& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (size_t p = 0; p < nPolys; ++p) {
+      const MeshPolygon& q = mesh.polygons[p];
+      const int idx[4] = {q.a, q.b, q.c, q.d};
+      for (int i = 0; i < cornerCount(p); ++i) {
+        const MeshUVW& t = mesh.uvs[p][size_t(i)];
+        unsigned& shared = pointVt[size_t(idx[i])];
+        if (shared == 0 || !same(*written[shared], t)) {
+          if (!putTriple(out, "vt", t.u, 1.0 - t.v, t.w)) {
+            const double bad = std::isfinite(t.u) ? (std::isfinite(t.v) ? t.w : t.v) : t.u;
+            error = notFinite(mesh, "UV of polygon " + std::to_string(p) + " corner " + kCornerNames[i], bad);
+            return false;
+          }
+          shared = unsigned(written.size());
+          written.push_back(&t);
+        }
+        cornerVt[p * 4 + size_t(i)] = shared;
+      }
+    }
+  }
+  int group = -1, material = -1;
+  for (size_t p = 0; p < nPolys; ++p) {
+    if (groupOf[p] != group) {
+      group = groupOf[p];
+      out.append(group < 0 ? std::string("g\n") : "g " + oneLine(mesh.selections[size_t(group)].name, true) + "\n");
+    }
+    if (materialOf[p] != material) {
+      material = materialOf[p];
+      out.append(material < 0 ? std::string("usemtl\n")
+                              : "usemtl " + oneLine(mesh.materials[size_t(material)].name, false) + "\n");
+    }
+    const MeshPolygon& q = mesh.polygons[p];
+    const int idx[4] = {q.a, q.b, q.c, q.d};
+    char* w = out.room(2 + 4 * 2 * kIndexRoom);
+    *w++ = 'f';
+    for (int i = 0; i < cornerCount(p); ++i) {
+      *w++ = ' ';
+      w = std::to_chars(w, w + kIndexRoom, unsigned(idx[i]) + 1u).ptr;
+      if (mesh.hasUVs) {
+        *w++ = '/';
+        w = std::to_chars(w, w + kIndexRoom, cornerVt[p * 4 + size_t(i)]).ptr;
+      }
+    }
+    *w++ = '\n';
+    out.commit(w);
+  }
+  return true;
+}
+
+// Room for the usual file at once: numbers, indices and a little for the rest.
+size_t expectedSize(const MeshData& mesh) {
+  const size_t corners = mesh.polygons.size() * 4;
+  return 256 + mesh.points.size() * (3 + 3 * kNumberRoom) + (mesh.hasUVs ? corners * (4 + 3 * kNumberRoom) : 0) +
+         corners * 2 * kIndexRoom;
+}
+
 }  // namespace
 
 bool readObj(const std::string& path, MeshData& out, std::string& error) {
-  std::string text;
-  if (!readRegularFile(path, text, error)) return false;
-  std::string_view body(text);
-  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // UTF-8 byte order mark
-
   try {
-    Scan scan;
-    scanText(body, scan);
-    // tinyobjloader only sees the good part, so an earlier bad index still wins.
-    std::vector<Corner> corners;
-    if (!loadCorners(path, body.substr(0, scan.errorLine ? scan.errorOffset : body.size()), scan,
-                     corners, error))
-      return false;
-    std::string reason;
-    if (size_t line = checkRanges(scan, corners, reason)) {
+    std::string text, reason;
+    if (!readRegularFile(path, text, error)) return false;
+    std::string_view body(text);
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // UTF-8 byte order mark
+
+    Reader reader(body);
+    reader.run();
+    if (size_t line = checkRanges(reader, reason)) {
       error = lineError(path, line, reason);
       return false;
     }
-    if (scan.errorLine) {
-      error = lineError(path, scan.errorLine, scan.errorReason);
+    if (reader.errorLine) {
+      error = lineError(path, reader.errorLine, reader.errorReason);
       return false;
     }
     MeshData mesh;
-    mesh.name = scan.objectName.empty() ? std::filesystem::path(path).stem().string() : scan.objectName;
-    buildMesh(scan, corners, mesh);
+    mesh.name = reader.objectName.empty() ? std::filesystem::path(path).stem().string() : reader.objectName;
+    buildMesh(reader, mesh);
     out = std::move(mesh);
     return true;
   } catch (const std::exception& e) {
@@ -408,120 +649,38 @@ bool readObj(const std::string& path, MeshData& out, std::string& error) {
 }
 
 bool writeObj(std::ostream& file, const MeshData& mesh, std::string& error) {
-  const size_t nPolys = mesh.polygons.size();
-  for (size_t p = 0; p < nPolys; ++p) {
-    const MeshPolygon& q = mesh.polygons[p];
-    for (int i : {q.a, q.b, q.c, q.d}) {
-      if (i < 0 || size_t(i) >= mesh.points.size()) {
-        error = "polygon " + std::to_string(p) + " refers to point " + std::to_string(i) +
-                ", which does not exist";
-        return false;
-      }
-    }
-  }
-  if (mesh.hasUVs && mesh.uvs.size() != nPolys) {
-    error = std::to_string(mesh.uvs.size()) + " UV entries for " +
-            std::to_string(nPolys) + " polygons";
-    return false;
-  }
-
-  std::vector<int> groupOf(nPolys, -1), materialOf(nPolys, -1);
-  for (size_t s = 0; s < mesh.selections.size(); ++s) {
-    for (int p : mesh.selections[s].polygons) {
-      if (p < 0 || size_t(p) >= nPolys) {
-        error = "selection '" + mesh.selections[s].name + "' holds polygon " +
-                std::to_string(p) + ", which does not exist";
-        return false;
-      }
-      if (groupOf[size_t(p)] < 0) groupOf[size_t(p)] = int(s);
-    }
-  }
-  for (size_t m = 0; m < mesh.materials.size(); ++m) {
-    const std::string& r = mesh.materials[m].restriction;
-    if (r.empty()) {
-      std::fill(materialOf.begin(), materialOf.end(), int(m));
-      continue;
-    }
-    auto sel = std::find_if(mesh.selections.begin(), mesh.selections.end(),
-                            [&](const MeshSelection& s) { return s.name == r; });
-    if (sel != mesh.selections.end())
-      for (int p : sel->polygons) materialOf[size_t(p)] = int(m);
-  }
-
-  std::string out;
-  out.reserve(64 + mesh.points.size() * 60 + nPolys * (mesh.hasUVs ? 220 : 40));
-  out += "# Tessary host OBJ export\n";
-  if (!mesh.name.empty()) out += "o " + oneLine(mesh.name, false) + "\n";
-  for (const auto& pt : mesh.points) {
-    out += "v ";
-    appendNumber(out, pt[0]);
-    out += ' ';
-    appendNumber(out, pt[1]);
-    out += ' ';
-    appendNumber(out, pt[2]);
-    out += '\n';
-  }
-  auto cornerCount = [&](size_t p) { return mesh.polygons[p].c == mesh.polygons[p].d ? 3 : 4; };
-  if (mesh.hasUVs) {
-    for (size_t p = 0; p < nPolys; ++p) {
-      for (int i = 0; i < cornerCount(p); ++i) {
-        const MeshUVW& t = mesh.uvs[p][size_t(i)];
-        out += "vt ";
-        appendNumber(out, t.u);
-        out += ' ';
-        appendNumber(out, 1.0 - t.v);
-        out += ' ';
-        appendNumber(out, t.w);
-        out += '\n';
-      }
-    }
-  }
-  int group = -1, material = -1;
-  size_t vt = 1;
-  for (size_t p = 0; p < nPolys; ++p) {
-    if (groupOf[p] != group) {
-      group = groupOf[p];
-      out += group < 0 ? std::string("g\n") : "g " + oneLine(mesh.selections[size_t(group)].name, true) + "\n";
-    }
-    if (materialOf[p] != material) {
-      material = materialOf[p];
-      out += material < 0 ? std::string("usemtl\n")
-                          : "usemtl " + oneLine(mesh.materials[size_t(material)].name, false) + "\n";
-    }
-    const MeshPolygon& q = mesh.polygons[p];
-    const int idx[4] = {q.a, q.b, q.c, q.d};
-    out += 'f';
-    for (int i = 0; i < cornerCount(p); ++i) {
-      out += ' ';
-      out += std::to_string(idx[i] + 1);
-      if (mesh.hasUVs) {
-        out += '/';
-        out += std::to_string(vt++);
-      }
-    }
-    out += '\n';
-  }
-
+  Buffer out(expectedSize(mesh));
+  if (!formatObj(mesh, out, error)) return false;
+  errno = 0;
   file.write(out.data(), std::streamsize(out.size()));
   file.flush();
   if (!file) {
-    error = "cannot write the file";
+    error = errno ? std::string("cannot write the file (") + std::strerror(errno) + ")" : "cannot write the file";
     return false;
   }
   return true;
 }
 
 bool writeObj(std::FILE* file, const MeshData& mesh, std::string& error) {
-  std::ostringstream text;
-  if (!writeObj(text, mesh, error)) return false;
-  const std::string s = text.str();
-  return std::fwrite(s.data(), 1, s.size(), file) == s.size();
+  Buffer out(expectedSize(mesh));
+  if (!formatObj(mesh, out, error)) return false;
+  return std::fwrite(out.data(), 1, out.size(), file) == out.size();
 }
 
 bool writeObj(const std::string& path, const MeshData& mesh, std::string& error) {
   std::string reason;
-  if (writeFileAtomically(path, [&](std::FILE* f, std::string& why) { return writeObj(f, mesh, why); }, reason))
-    return true;
+  try {
+    // Formatted first, so a mesh the file can't hold touches no file at all.
+    Buffer out(expectedSize(mesh));
+    if (!formatObj(mesh, out, reason)) {
+      error = path + ": " + reason;
+      return false;
+    }
+    auto write = [&](std::FILE* f, std::string&) { return std::fwrite(out.data(), 1, out.size(), f) == out.size(); };
+    if (writeFileAtomically(path, write, reason)) return true;
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
   error = path + ": cannot write file (" + reason + ")";
   return false;
 }

@@ -124,14 +124,45 @@ void SceneAccess::linkFirstTag(BaseTag* tag, BaseObject* op) {
   op->firstTag_ = tag;
 }
 
-GeListNode* SceneAccess::snapshot(const GeListNode* src) {
-  GeListNode* n = src->NewSameKind();
-  if (!n) return nullptr;
-  // Snapshots are no scene nodes: links must never resolve to them.
-  registry().nodes.erase(n->serial_);
-  n->serial_ = 0;
+GeListNode* SceneAccess::snapshot(const GeListNode* src, GeListNode* reuse) {
+  GeListNode* n = reuse;
+  if (!n) {
+    n = src->NewSameKind();
+    if (!n) return nullptr;
+    // Snapshots are no scene nodes: links must never resolve to them.
+    registry().nodes.erase(n->serial_);
+    n->serial_ = 0;
+  }
+  // Assigning the arrays keeps their memory when it is large enough.
   src->CopyStateTo(n);
   return n;
+}
+
+size_t SceneAccess::selectBytes(const BaseSelect& s) { return sizeof(BaseSelect) + size_t(s.GetSegments()) * 2 * sizeof(LONG); }
+
+size_t SceneAccess::stateBytes(const GeListNode* n) {
+  size_t bytes = 256;  // the node and its settings, roughly
+  if (const VariableTag* t = dynamic_cast<const VariableTag*>(n)) bytes += t->bytes_.capacity();
+  if (const PointObject* op = dynamic_cast<const PointObject*>(n))
+    bytes += op->points_.capacity() * sizeof(Vector) + selectBytes(op->pointS_) + selectBytes(op->pointH_);
+  if (const PolygonObject* op = dynamic_cast<const PolygonObject*>(n))
+    bytes += op->polygons_.capacity() * sizeof(CPolygon) + selectBytes(op->polyS_) + selectBytes(op->polyH_) +
+             selectBytes(op->edgeS_) + selectBytes(op->edgeH_);
+  if (const SelectionTag* t = dynamic_cast<const SelectionTag*>(n)) bytes += selectBytes(t->select_);
+  return bytes;
+}
+
+BaseSelect* SceneAccess::selections(PointObject* op, int k) {
+  PolygonObject* poly = dynamic_cast<PolygonObject*>(op);
+  switch (k) {
+    case 0: return &op->pointS_;
+    case 1: return &op->pointH_;
+    case 2: return poly ? &poly->polyS_ : nullptr;
+    case 3: return poly ? &poly->polyH_ : nullptr;
+    case 4: return poly ? &poly->edgeS_ : nullptr;
+    case 5: return poly ? &poly->edgeH_ : nullptr;
+    default: return nullptr;
+  }
 }
 
 void SceneAccess::destroy(GeListNode* n) {

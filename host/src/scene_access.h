@@ -2,33 +2,55 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "c4d_plugin.h"
 #include "c4d_scene.h"
+#include "host.h"
 #include "host_alloc.h"
 
 namespace host {
 
-// One undo entry: what was added, and the element's own state at that moment (types 40 and 43).
+// What an undo entry keeps of its element, and what undoing it restores.
+enum class UndoPart {
+  Whole,       // the element's own state (a snapshot node)
+  Points,      // every point of a point object
+  SomePoints,  // the listed points of a point object
+  Selections,  // a point object's point selections, and a polygon object's polygon and edge ones
+};
+// One undo entry: what was added, and what it keeps of the element as it was at that moment.
 struct UndoEntry {
   LONG type;
   uint64_t serial;
   std::string name;
-  bool inDocument = false;         // the element was in this document when the entry was added
-  GeListNode* snapshot = nullptr;  // owned, in no registry
+  bool inDocument = false;  // the element was in this document when the entry was added
+  UndoPart part = UndoPart::Whole;
+  GeListNode* snapshot = nullptr;       // Whole (types 40 and 43): owned, in no registry
+  std::vector<Vector> points;           // Points, SomePoints: the old values
+  std::vector<LONG> pointIndices;       // SomePoints: where they go
+  std::vector<BaseSelect> selections;   // Selections: point S and H, then polygon S, H, edge S, H
+  size_t bytes = 0;                     // the memory it holds
 };
 struct UndoStep {
   std::vector<UndoEntry> entries;
   bool bracket = false;
-  uint64_t action = 0;  // the host action whose loose entries this step collects (0: none)
+  uint64_t action = 0;  // the host action it was made in (0: none)
+  size_t bytes = 0;
 };
 struct UndoState {
-  std::vector<UndoStep> steps;
+  std::deque<UndoStep> steps;  // oldest first
   UndoStep open;  // the bracket being filled
   int depth = 0;  // StartUndo nesting
+  UndoLimits limits;
+  size_t bytes = 0;    // held by the steps and the open bracket
+  uint64_t made = 0;   // steps made so far, dropped and undone ones included
+  uint64_t dropped = 0;
+  // Snapshot nodes of steps dropped or undone, kept for the next snapshots of their kind, so
+  // that a large one is copied into memory already in use instead of fresh pages.
+  std::vector<GeListNode*> spare;
   ~UndoState();
 };
 
@@ -67,8 +89,12 @@ struct SceneAccess {
   static void replaceHead(GeListNode* old, GeListNode* now);
   static bool isTag(const GeListNode* n);
 
-  // A node of the same class with a copy of src's own state, unregistered (for undo).
-  static GeListNode* snapshot(const GeListNode* src);
+  // A node of the same class with a copy of src's own state, unregistered (for undo). reuse, when
+  // given, is an earlier snapshot of the same class whose memory the copy may take over.
+  static GeListNode* snapshot(const GeListNode* src, GeListNode* reuse = nullptr);
+  // The memory a node's own state holds, roughly: its large arrays.
+  static size_t stateBytes(const GeListNode* n);
+  static size_t selectBytes(const BaseSelect& s);
   static void copyState(const GeListNode* src, GeListNode* dest) { src->CopyStateTo(dest); }
   // Frees a node: objects and tags through their Free (out of the tree first), others deleted.
   static void destroy(GeListNode* n);
@@ -79,6 +105,9 @@ struct SceneAccess {
   }
   static void setInfo(GeListNode* n, LONG info) { n->info_ = info; }
   static std::vector<Vector>& points(PointObject* op) { return op->points_; }
+  // A point object's selections and hidden states: its points', and a polygon object's polygons'
+  // and edges' (null when it has none).
+  static BaseSelect* selections(PointObject* op, int k);
   static UndoState*& undo(BaseDocument* doc) { return doc->undo_; }
   static UndoState* undo(const BaseDocument* doc) { return doc->undo_; }
 };

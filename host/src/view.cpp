@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host_tool.h"
 #include "host_view.h"
 
 namespace host {
@@ -50,14 +49,6 @@ void View::record(DrawCall call) {
 View& activeView() {
   static View view;
   return view;
-}
-
-LONG drawPass(BaseDocument* doc) {
-  View& v = activeView();
-  v.beginPass();
-  ToolData* tool = activeTool();
-  if (!tool || !doc) return 0;
-  return tool->Draw(doc, *toolSettings(activeToolId()), &v, nullptr, nullptr, TOOLDRAWFLAGS(0));
 }
 
 }  // namespace host

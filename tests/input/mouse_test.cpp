@@ -19,33 +19,38 @@ struct ClickCase {
   LONG setting, before, after;
   Bool realtime;
   size_t redraws;
+  LONG channel;  // a menu choice takes any button
 };
 
 TEST_F(InputTest, MenuClicksChooseAndRecomputeOnlyInRealtime) {
   const ClickCase cases[] = {
-      {"projection already cubic", 32, 24, UVMAPTOOL_PROJECTION, 1, 1, true, 0},
-      {"projection cylindrical", 64, 24, UVMAPTOOL_PROJECTION, 1, 3, true, 1},
-      {"projection cylindrical, no realtime", 64, 24, UVMAPTOOL_PROJECTION, 1, 3, false, 1},
-      {"axis -Z", 96, 40, UVMAPTOOL_AXIS, 0, 5, true, 1},
-      {"layout 2", 48, 56, UVMAPTOOL_LAYOUT, 0, 2, true, 1},
+      {"projection already cubic", 32, 24, UVMAPTOOL_PROJECTION, 1, 1, true, 0, 2},
+      {"projection cylindrical", 64, 24, UVMAPTOOL_PROJECTION, 1, 3, true, 1, 1},
+      {"projection cylindrical, no realtime", 64, 24, UVMAPTOOL_PROJECTION, 1, 3, false, 1, 2},
+      {"axis -Z", 96, 40, UVMAPTOOL_AXIS, 0, 5, true, 1, 3},
+      {"layout 2", 48, 56, UVMAPTOOL_LAYOUT, 0, 2, true, 1, 2},
   };
   start();
+  const Matrix coord = tool->coord;
   for (const ClickCase& c : cases) {
     settings().SetBool(UVMAPTOOL_REALTIME, c.realtime);
     settings().SetLong(c.setting, c.before);
+    // A transform set behind the tool's back: a menu choice does not rebuild the matrix from it.
+    settings().SetVector(UVMAPTOOL_POSITION, Vector(7, 0, 0));
     const std::vector<UVWStruct> old = entries();
     const size_t steps = undoCount(doc);
-    const host::PressAnswer a = host::pressMouse(doc, c.x, c.y, 2, {}, false);
+    const host::PressAnswer a = host::pressMouse(doc, c.x, c.y, c.channel, {}, false);
     EXPECT_TRUE(a.result) << c.name;
     EXPECT_EQ(settings().GetLong(c.setting), c.after) << c.name;
     EXPECT_EQ(a.redraws, c.redraws) << c.name;
     EXPECT_FALSE(a.drag.started) << c.name;
     EXPECT_EQ(undoCount(doc), steps) << c.name;
     EXPECT_EQ(tagHolds(old), !(c.realtime && c.redraws)) << c.name;
+    EXPECT_EQ(tool->coord, coord) << c.name;
   }
 }
 
-TEST_F(InputTest, MenuChoicesReloadTheLivePanelOnly) {
+TEST_F(InputTest, ChangesInTheViewReloadTheLivePanelOnly) {
   start();
   std::string why;
   std::unique_ptr<SubDialog> panel = host::showToolPanel(ID_UVMAPTOOL, why);
@@ -54,11 +59,33 @@ TEST_F(InputTest, MenuChoicesReloadTheLivePanelOnly) {
   host::pressMouse(doc, 64, 24, 1, {}, false);
   ASSERT_TRUE(panel->GetLong(UVMAPTOOL_PROJECTION, shown));
   EXPECT_EQ(shown, 3);
+  // The realtime toggle, every drag step and the restore after escape reload it too.
+  Bool ticked = false;
+  host::pressMouse(doc, 16, 72, 1, {}, false);
+  ASSERT_TRUE(panel->GetBool(UVMAPTOOL_REALTIME, ticked));
+  EXPECT_TRUE(ticked);
+  Real field = 0;
+  host::pressMouse(doc, 700, 550, 1, {{10, 0}}, false);
+  ASSERT_TRUE(panel->GetReal(UVMAPTOOL_SIZE + 1, field));
+  EXPECT_NEAR(field, Real(1.1), kTol);
+  host::pressMouse(doc, 700, 550, 1, {{10, 0}}, true);
+  ASSERT_TRUE(panel->GetReal(UVMAPTOOL_SIZE + 1, field));
+  EXPECT_NEAR(field, Real(1.1), kTol);
+  // Apply reloads nothing.
+  host::pressMouse(doc, 16, 72, 1, {}, false);
+  settings().SetVector(UVMAPTOOL_SIZE, Vector(3, 3, 3));
+  host::pressMouse(doc, 32, 72, 1, {}, false);
+  ASSERT_TRUE(panel->GetReal(UVMAPTOOL_SIZE + 1, field));
+  EXPECT_NEAR(field, Real(1.1), kTol);
+
   settings().SetBool(UVMAPTOOL_LIVE_DIALOG, false);
   host::pressMouse(doc, 48, 24, 1, {}, false);
   ASSERT_TRUE(panel->GetLong(UVMAPTOOL_PROJECTION, shown));
   EXPECT_EQ(shown, 3);
   EXPECT_EQ(settings().GetLong(UVMAPTOOL_PROJECTION), 2);
+  host::pressMouse(doc, 700, 550, 1, {{10, 0}}, false);
+  ASSERT_TRUE(panel->GetReal(UVMAPTOOL_SIZE + 1, field));
+  EXPECT_NEAR(field, Real(1.1), kTol);
 }
 
 TEST_F(InputTest, RealtimeToggleRecordsOneStepWhenSwitchedOn) {
@@ -118,6 +145,7 @@ struct DragCase {
   std::vector<DragStep> steps;
   LONG setting;
   Vector expected;
+  Bool realtime = true;
 };
 
 TEST_F(InputTest, DragsChangeTheSettingOfTheirHandle) {
@@ -136,14 +164,18 @@ TEST_F(InputTest, DragsChangeTheSettingOfTheirHandle) {
       {"Y rotate turns heading only", 7, {{10, 0}}, UVMAPTOOL_ROTATION, Vector(degree, 0, 0)},
       {"X rotate turns pitch only", 6, {{0, -10}}, UVMAPTOOL_ROTATION, Vector(0, degree, 0)},
       {"Z rotate turns bank only", 8, {{-10, 0}}, UVMAPTOOL_ROTATION, Vector(0, 0, -degree)},
+      {"X move, realtime off", 0, {{10, 0}}, UVMAPTOOL_POSITION, Vector(10, 0, 0), false},
+      {"view right, realtime off", -1, {{10, 0}}, UVMAPTOOL_SIZE, Vector(Real(1.1), Real(1.1), Real(1.1)), false},
   };
   start(true);
   for (const DragCase& c : cases) {
+    settings().SetBool(UVMAPTOOL_REALTIME, c.realtime);
     settings().SetVector(UVMAPTOOL_POSITION, zero);
     settings().SetVector(UVMAPTOOL_SIZE, one);
     settings().SetVector(UVMAPTOOL_ROTATION, zero);
     tool->updateCoord();
     const size_t steps = undoCount(doc);
+    const std::vector<UVWStruct> before = entries();
     const Vector at = c.hover < 0 ? Vector(700, 550, 0) : handlePixel(c.hover);
     const host::PressAnswer a = host::pressMouse(doc, at.x, at.y, 1, c.steps, false);
     EXPECT_EQ(a.cursor.bubbleString, toolinput::bubbleHelpString(c.hover)) << c.name;
@@ -162,10 +194,14 @@ TEST_F(InputTest, DragsChangeTheSettingOfTheirHandle) {
     for (const DragStep& s : c.steps) moving += s.dx != 0 || s.dy != 0;
     EXPECT_EQ(a.redraws, moving) << c.name;
     EXPECT_EQ(undoCount(doc), steps) << c.name;
-    // Realtime: the tag holds the projection of the new settings.
+    // Realtime: the tag holds the projection of the new settings; else it is left as it was.
     const std::vector<UVWStruct> after = entries();
-    tool->updateUVW(false);
-    EXPECT_TRUE(tagHolds(after)) << c.name;
+    if (c.realtime) {
+      tool->updateUVW(false);
+      EXPECT_TRUE(tagHolds(after)) << c.name;
+    } else {
+      EXPECT_TRUE(tagHolds(before)) << c.name;
+    }
     // The drag ran in the host's loop with the left button, from the press position.
     EXPECT_EQ(a.drag.button, KEY_MLEFT);
     EXPECT_EQ(a.drag.flags, MOUSEDRAGFLAGS_DONTHIDEMOUSE);
@@ -178,11 +214,15 @@ TEST_F(InputTest, DragsChangeTheSettingOfTheirHandle) {
 TEST_F(InputTest, EscapeRestoresTheStartValueEvenAfterAClamp) {
   start(true);
   settings().SetVector(UVMAPTOOL_SIZE, Vector(2, 3, 4));
+  settings().SetVector(UVMAPTOOL_POSITION, Vector(5, 0, 0));
   tool->updateCoord();
   const Matrix before = tool->coord;
   host::PressAnswer a = dragHandle(5, {{0, -900}, {0, -10}}, true);
   EXPECT_TRUE(a.drag.escaped);
   EXPECT_EQ(settings().GetVector(UVMAPTOOL_SIZE), Vector(2, 3, 4));
+  // The settings the drag doesn't change are left alone.
+  EXPECT_EQ(settings().GetVector(UVMAPTOOL_POSITION), Vector(5, 0, 0));
+  EXPECT_EQ(settings().GetVector(UVMAPTOOL_ROTATION), zero);
   EXPECT_EQ(tool->coord, before);
   EXPECT_EQ(a.redraws, 3u);  // two steps and the restore
   // The tag was recomputed from the restored value.
@@ -212,6 +252,14 @@ TEST_F(InputTest, OtherChannelsStartNoDragAndNoTargetDoesNothing) {
   EXPECT_FALSE(third.drag.started);
   EXPECT_EQ(settings().GetVector(UVMAPTOOL_SIZE), one);
 
+  host::PressAnswer onHandle = dragHandle(0, {{10, 0}});
+  ASSERT_EQ(onHandle.cursor.bubbleString, 20001);
+  const Vector at = handlePixel(0);
+  host::PressAnswer thirdOnHandle = host::pressMouse(doc, at.x, at.y, 3, {{10, 0}}, false);
+  EXPECT_TRUE(thirdOnHandle.result);
+  EXPECT_FALSE(thirdOnHandle.drag.started);
+  EXPECT_EQ(settings().GetVector(UVMAPTOOL_POSITION), Vector(10, 0, 0));
+
   host::PressAnswer right = host::pressMouse(doc, 700, 550, 2, {{10, 0}}, false);
   EXPECT_EQ(right.drag.button, KEY_MRIGHT);
 
@@ -222,6 +270,27 @@ TEST_F(InputTest, OtherChannelsStartNoDragAndNoTargetDoesNothing) {
   EXPECT_FALSE(none.drag.started);
   EXPECT_EQ(none.redraws, 0u);
   EXPECT_EQ(settings().GetVector(UVMAPTOOL_SIZE), size);
+}
+
+// The active object changed since the mouse last moved: the press finds the new target, whose
+// hover is the empty view, and drags the size rather than the handle the mouse was over.
+TEST_F(InputTest, APressRightAfterTheActiveObjectChangedDragsTheSize) {
+  start();
+  host::moveMouse(doc, handlePixel(0).x, handlePixel(0).y);
+  ASSERT_EQ(tool->hover, 0);
+  PolygonObject* other = makeBox("Other", Vector(0, 0, 0), 30);
+  other->InsertTag(makeUVWTag(other->GetPolygonCount()));
+  doc->InsertObject(other, nullptr, nullptr);
+  doc->SetActiveObject(other);
+  host::Window& win = host::activeWindow();
+  win.arm({{10, 0}}, false);
+  BaseContainer msg;
+  msg.SetLong(BFM_INPUT_CHANNEL, 1);
+  EXPECT_TRUE(tool->MouseInput(doc, settings(), &view, &win, msg));
+  EXPECT_EQ(tool->target, other);
+  EXPECT_EQ(tool->hover, HANDLE_NONE);
+  expectNear(settings().GetVector(UVMAPTOOL_SIZE), Vector(Real(1.1), Real(1.1), Real(1.1)));
+  EXPECT_EQ(settings().GetVector(UVMAPTOOL_POSITION), zero);
 }
 
 bool finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -271,6 +340,48 @@ TEST(StepAlongAxis, CountsTheStepAlongTheScreenAxisRoundedUp) {
       {inf, -inf, 6, 8, 10}, {1, 0, 0, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(toolinput::stepAlongAxis(c.sx, c.sy, c.dx, c.dy), c.g) << c.sx << " " << c.dx;
+}
+
+// A rotate step turns about the gizmo's own axis after the old rotation, the shortest way from
+// the old angles; a component is kept exactly only where its handle's rule freezes it.
+TEST(RotationAfterStep, TurnsAboutTheGizmoAxisAndFreezesByTheRules) {
+  struct Case {
+    const char* name;
+    Vector old;
+    LONG component;  // 0 heading (Y handle), 1 pitch (X handle), 2 bank (Z handle)
+    bool frozen[3];  // components that must stay exactly as they were
+    bool moves[3];   // components besides the turned one that must change
+  } cases[] = {
+      {"Y handle, unturned", Vector(0, 0, 0), 0, {false, true, true}, {false, false, false}},
+      {"Y handle after a pitch", Vector(0, Real(0.3), 0), 0, {false, false, false}, {false, true, true}},
+      {"Y handle past pi, unwrapped", Vector(Real(3.1), 0, 0), 0, {false, true, true}, {false, false, false}},
+      {"X handle without bank", Vector(Real(0.5), 0, 0), 1, {true, false, true}, {false, false, false}},
+      {"X handle after a bank", Vector(0, 0, Real(0.3)), 1, {false, false, false}, {true, false, true}},
+      {"Z handle, always", Vector(Real(0.5), Real(0.3), Real(0.2)), 2, {true, true, false}, {false, false, false}},
+  };
+  const Real g = 100;  // 10 degrees
+  const Real tol = sizeof(Real) == 4 ? Real(1e-5) : Real(1e-12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vector got = toolinput::rotationAfterStep(c.old, c.component, g);
+    Vector turn = zero;
+    turn[int(c.component)] = g * Real(0.1) * Real(0.017453292519943295);
+    const Matrix want = HPBToMatrix(c.old, ROTATIONORDER_HPB) * HPBToMatrix(turn, ROTATIONORDER_HPB);
+    const Matrix is = HPBToMatrix(got, ROTATIONORDER_HPB);
+    expectNear(is.v1, want.v1, tol);
+    expectNear(is.v2, want.v2, tol);
+    expectNear(is.v3, want.v3, tol);
+    // The shortest way: no component jumps by a turn around (the heading past pi goes on).
+    for (int k = 0; k < 3; ++k) EXPECT_LT(std::fabs(got[k] - c.old[k]), Real(1)) << "component " << k;
+    for (int k = 0; k < 3; ++k) {
+      if (c.frozen[k]) {
+        EXPECT_EQ(got[k], c.old[k]) << "component " << k;
+      }
+      if (c.moves[k]) {
+        EXPECT_GT(std::fabs(got[k] - c.old[k]), Real(1e-3)) << "component " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -173,6 +173,12 @@ TEST_F(LayoutTest, BoxProjectionOfTheSelectedPolygons) {
     }
     EXPECT_EQ(s.undoSteps(), 2u);
     EXPECT_EQ(s.pointMessages(), 1);
+    // Pressed again it changes no point, yet records its entry and announces the change.
+    const std::vector<Vector> once = pointsOf(s.uvw);
+    ASSERT_TRUE(host::pressButton(s.tag, UVWOBJ_SETOBJECTUVW));
+    EXPECT_TRUE(pointsOf(s.uvw) == once);
+    EXPECT_EQ(s.undoSteps(), 3u);
+    EXPECT_EQ(s.pointMessages(), 2);
   }
 }
 

@@ -184,6 +184,13 @@ TEST_P(Packing, PiecesLandWhereTheArrangementPutsThem) {
       EXPECT_TRUE(boxIs(b, c.boxes[i].lo.x, c.boxes[i].hi.x, c.boxes[i].lo.y, c.boxes[i].hi.y));
       EXPECT_EQ(b.lo.z, 0);
       EXPECT_EQ(b.hi.z, 0);
+      // A piece in the XY plane faces +Z and is not turned: it is only mirrored in V, so its
+      // corner a (the rectangle's lower left) hangs at the top left, its corner c at the bottom
+      // right.
+      if ((i + size_t(plane)) % 2 == 0) {
+        EXPECT_TRUE(near(p.points[size_t(p.polygons[i].a)], Vector(b.lo.x, b.hi.y, 0)));
+        EXPECT_TRUE(near(p.points[size_t(p.polygons[i].c)], Vector(b.hi.x, b.lo.y, 0)));
+      }
     }
   }
 }

@@ -324,10 +324,12 @@ TEST(Cubic, OneZeroExtentAddsNothingAlongIt) {
 
 // ---- Side coordinate and seam ----------------------------------------------------------------
 
+// The u of a corner of a polygon whose corners all lie there.
 Real finalU(Real y, Real z, Real offset) {
-  Real u = sideCoordinate(y, z, offset);
-  seamRepair(&u, 1, u, nullptr);
-  return u;
+  const Real side = sideCoordinate(y, z, offset);
+  Real u[3] = {side, side, side};
+  seamRepair(u, 3, nullptr);
+  return u[0];
 }
 
 TEST(Side, CoordinateAndOffset) {
@@ -367,15 +369,13 @@ TEST(Side, SeamRepairKeepsPolygonsInOnePiece) {
   };
   for (const Case& c : cases) {
     std::vector<Real> u = c.u;
-    Real sum = 0;
-    for (Real x : u) sum += x;
-    seamRepair(u.data(), LONG(u.size()), sum, nullptr);
+    seamRepair(u.data(), LONG(u.size()), nullptr);
     for (size_t k = 0; k < u.size(); ++k) EXPECT_NEAR(u[k], c.want[k], kTol) << k;
   }
   // A pair with a pole corner is no seam pair.
   Real u[3] = {Real(-0.05), Real(0.05), Real(0.2)};
   const Bool pole[3] = {true, false, false};
-  seamRepair(u, 3, Real(0.25), pole);
+  seamRepair(u, 3, pole);
   EXPECT_NEAR(u[0], Real(0.95), kTol);
   EXPECT_NEAR(u[1], Real(0.05), kTol);
 }

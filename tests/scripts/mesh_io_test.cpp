@@ -254,7 +254,7 @@ TEST_P(RoundTrip, ReadWriteReadIsExact) {
 INSTANTIATE_TEST_SUITE_P(MeshIo, RoundTrip, ::testing::ValuesIn(kRoundTrips),
                          [](const auto& info) { return fs::path(info.param).stem().string(); });
 
-TEST_F(MeshIo, WritesFlippedVAndFullPrecision) {
+TEST_F(MeshIo, WritesFlippedVAndShortestExactText) {
   MeshData m;
   m.name = "tri";
   m.points = {{0.1, 1.0 / 3.0, -2e-300}, {1, 0, 0}, {0, 1, 0}};
@@ -269,7 +269,8 @@ TEST_F(MeshIo, WritesFlippedVAndFullPrecision) {
   text << in.rdbuf();
   const std::string s = text.str();
   EXPECT_NE(s.find("o tri\n"), std::string::npos);
-  EXPECT_NE(s.find("v 0.10000000000000001 0.33333333333333331 -2.0000000000000001e-300\n"), std::string::npos) << s;
+  // The shortest text that reads back as the same double.
+  EXPECT_NE(s.find("v 0.1 0.3333333333333333 -2e-300\n"), std::string::npos) << s;
   EXPECT_NE(s.find("vt 0.25 1 0\nvt 1 0.25 0.5\nvt 0 0 0\n"), std::string::npos) << s;
   EXPECT_NE(s.find("f 1/1 2/2 3/3\n"), std::string::npos) << s;
   expectSameMesh(m, load(out));
@@ -341,7 +342,6 @@ TEST_F(MeshIo, InlineMistakesGiveTheirLine) {
       {"vt 0.5 nan\n", ":4: malformed number 'nan'"},
       {"v 1 2\n", ":4: a point needs 3 coordinates"},
       {"f 1 2 9\nf 1 2 x\n", ":4: point index out of range"},  // the earlier mistake wins
-      {"l 1 0\n", ":4: "},                                      // tinyobjloader's own report
   };
   for (const auto& [tail, expected] : cases) {
     const std::string p = file("case.obj", pts + tail);

@@ -176,28 +176,37 @@ TEST_F(Welding, PartnersOfAMovedCopyFollowByTheRules) {
   }
 }
 
-// The default tolerance 1.0 is 0.01 in UV units: a partner exactly that far on one axis stays.
+// The default tolerance 1.0 is 0.01 in UV units: a partner exactly that far on one axis neither
+// follows a moved copy nor snaps onto one.
 TEST_F(Welding, ToleranceIsOneHundredthAndStrict) {
   struct Case {
     Real offset;
     Real tolerance;
-    bool follows;
+    bool within;
   };
   const Real hundredth = Real(1.0) * Real(0.01);
   for (const Case& c : {Case{hundredth, 1, false}, Case{Real(0.0099), 1, true}, Case{hundredth, Real(1.5), true},
                         Case{Real(0.02), Real(2.0), false}, Case{Real(0.0199), Real(2.0), true}}) {
-    SCOPED_TRACE(c.offset);
-    SCOPED_TRACE(c.tolerance);
-    ActiveDocument active;
-    Grid s(active.doc);
-    s.point(1) = Vector(0, Real(0.25), 0);
-    s.point(4) = Vector(c.offset, Real(0.25), 0);
-    s.bc->SetBool(UVWOBJ_WELD_USETOLERANCE, true);
-    s.bc->SetReal(UVWOBJ_WELD_TOLERANCE, c.tolerance);
-    s.settle();
-    s.point(1) = Vector(Real(0.5), Real(0.5), 0);
-    host::evaluate(s.doc);
-    EXPECT_EQ(s.point(4) == s.point(1), c.follows);
+    for (bool snap : {false, true}) {
+      SCOPED_TRACE(c.offset);
+      SCOPED_TRACE(c.tolerance);
+      SCOPED_TRACE(snap ? "snap" : "follow");
+      ActiveDocument active;
+      Grid s(active.doc);
+      s.point(1) = Vector(0, Real(0.25), 0);
+      s.point(4) = Vector(c.offset, Real(0.25), 0);
+      s.bc->SetBool(UVWOBJ_WELD_USETOLERANCE, true);
+      s.bc->SetReal(UVWOBJ_WELD_TOLERANCE, c.tolerance);
+      s.settle();
+      if (snap) {  // the selected copy 4 onto the unselected 1
+        s.uvw->GetPointS()->Select(4);
+        EXPECT_TRUE(host::pressButton(s.tag, UVWOBJ_WELD_TOLERANCE_SNAP));
+      } else {
+        s.point(1) = Vector(Real(0.5), Real(0.5), 0);
+        host::evaluate(s.doc);
+      }
+      EXPECT_EQ(s.point(4) == s.point(1), c.within);
+    }
   }
 }
 
