@@ -4,7 +4,7 @@
 #   tools/fuzz.sh [SECONDS] [TARGET...]     targets: obj prefs script res_header res_strings
 #                                           res_dialog res_description (default: all)
 # LEVEL=115 fuzzes the single-precision level (default 12); JOBS=N runs N processes per target
-# (default 1). New corpus inputs go to build-fuzz/corpus/<target>/, findings (crash-*, leak-*,
+# (default 1, libFuzzer's fork mode above); PARALLEL=N runs N targets at a time (default 1). New corpus inputs go to build-fuzz/corpus/<target>/, findings (crash-*, leak-*,
 # timeout-*, oom-*, slow-unit-*) to build-fuzz/findings/<target>/. It fails when a target finds
 # something.
 set -euo pipefail
@@ -39,26 +39,36 @@ cmake --build build-fuzz -j"${BUILD_JOBS:-4}" --target "${build[@]}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export TESSARY_PREFS=
-status=0
-for t in "${targets[@]}"; do
-  corpus="build-fuzz/corpus/$t" findings="build-fuzz/findings/$t"
+# One target for the given time; its log goes to build-fuzz/fuzz_<target>_<level>.log.
+fuzz_one() {
+  local t="$1"
+  local corpus="build-fuzz/corpus/$t" findings="build-fuzz/findings/$t" log="build-fuzz/fuzz_${t}_${level}.log"
   mkdir -p "$corpus" "$findings"
-  kept="tests/fuzz/inputs/$t"
-  dirs=($(seeds "$t"))
-  [ -d "$kept" ] && dirs+=("$kept")
+  local dirs=($(seeds "$t"))
+  [ -d "tests/fuzz/inputs/$t" ] && dirs+=("tests/fuzz/inputs/$t")
+  local extra=()
   # The script target prints what the scripts do: its output is closed (reports still show).
-  extra=()
   [ "$t" = script ] && extra+=(-close_fd_mask=3)
   [ "$jobs" -gt 1 ] && extra+=(-fork="$jobs")
-  echo "== fuzz_${t}_${level}: ${seconds}s =="
-  if ! "build-fuzz/bin/fuzz_${t}_${level}" "$corpus" "${dirs[@]}" -dict="fuzz/$t.dict" \
+  if "build-fuzz/bin/fuzz_${t}_${level}" "$corpus" "${dirs[@]}" -dict="fuzz/$t.dict" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -report_slow_units=2 \
-      -artifact_prefix="$findings/" -print_final_stats=1 "${extra[@]}" \
-      > "build-fuzz/fuzz_${t}_${level}.log" 2>&1; then
-    status=1
-    echo "fuzz_${t}_${level} found something: build-fuzz/fuzz_${t}_${level}.log, $findings/"
+      -artifact_prefix="$findings/" -print_final_stats=1 "${extra[@]}" >"$log" 2>&1; then
+    echo "fuzz_${t}_${level}: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs, nothing found"
+  else
+    echo "fuzz_${t}_${level} found something: $log, $findings/"
+    grep -E "SUMMARY|finding:|ERROR" "$log" | head -3
+    return 1
   fi
-  grep -E "^stat::number_of_executed_units|^#[0-9]+.*DONE|SUMMARY|finding:" "build-fuzz/fuzz_${t}_${level}.log" | tail -4 || true
-  ls "$findings" 2>/dev/null | head
+}
+
+parallel="${PARALLEL:-1}"
+pids=()
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do sleep 1; done
+  echo "== fuzz_${t}_${level}: ${seconds}s =="
+  fuzz_one "$t" &
+  pids+=($!)
 done
+status=0
+for p in "${pids[@]}"; do wait "$p" || status=1; done
 exit $status
