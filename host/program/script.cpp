@@ -181,12 +181,26 @@ void Args::expectAtMost(size_t n) const {
 
 // ---- Context ------------------------------------------------------------------------------------
 
+namespace {
+
+// Refuses a path that could leave the folder it is taken from.
+void checkConfined(const Context& ctx, const std::string& p) {
+  if (!ctx.confined) return;
+  const fs::path path(p);
+  if (path.has_root_path() || std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; }))
+    throw Error("the path '" + p + "' leaves the script's folders (absolute paths and '..' are refused here)");
+}
+
+}  // namespace
+
 std::string Context::path(const std::string& p) const {
+  checkConfined(*this, p);
   if (p.empty() || fs::path(p).is_absolute() || baseDir.empty()) return p;
   return (fs::path(baseDir) / p).string();
 }
 
 std::string Context::outputPath(const std::string& name) const {
+  checkConfined(*this, name);
   if (name.empty() || fs::path(name).is_absolute() || outputDir.empty()) return name;
   return (fs::path(outputDir) / name).string();
 }

@@ -62,6 +62,9 @@ struct Context {
   host::CommandResult lastCommand;  // of the last `command` line
   // Resolves an output name against outputDir.
   std::string outputPath(const std::string& name) const;
+  // When set, every path of the script stays below baseDir or outputDir: path() and outputPath()
+  // refuse an absolute path and one with a '..' part. For scripts that are not trusted (fuzzing).
+  bool confined = false;
 };
 
 // Writes an output file without leaving half a file behind: write(file) writes the whole file

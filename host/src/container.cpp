@@ -11,8 +11,9 @@
 //   container <id> <container id>   a sub-container, closed by "end"
 //   end
 // Links are not saved: their nodes do not outlive the run. Reals and vectors are written as the
-// level reads them, so a float level keeps float precision. Containers nest at most 64 deep, the
-// root counted, in reading and in writing: no file is written that could not be read back.
+// level reads them, so a float level keeps float precision. A real that is not finite, or lies
+// beyond the level's Real, is refused in reading and in writing. Containers nest at most 64 deep,
+// the root counted, in reading and in writing: no file is written that could not be read back.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <set>
@@ -269,17 +271,29 @@ std::string quote(const std::string& s) {
 
 // The entries of a container at nesting depth `depth` (the root's are 1); false when a
 // sub-container would lie deeper than kMaxNesting.
-bool writeEntries(std::ostream& out, const BaseContainer& bc, int depth) {
+// A real the reader takes back: finite, and within the level's Real.
+bool isStorableReal(LReal v) { return std::isfinite(v) && std::fabs(v) <= LReal(std::numeric_limits<Real>::max()); }
+
+// False with the reason when the container holds what could not be read back.
+bool writeEntries(std::ostream& out, const BaseContainer& bc, int depth, std::string& reason) {
   const std::string indent(size_t(depth) * 2, ' ');
+  auto notFinite = [&](LONG id) {
+    reason = "entry " + std::to_string(id) + " is not a finite number";
+    return false;
+  };
   for (LONG i = 0; i < bc.GetCount(); ++i) {
     const LONG id = bc.GetIndexId(i);
     const GeData* d = bc.GetIndexData(i);
     switch (d->GetType()) {
       case DA_NIL: out << indent << "nil " << id << '\n'; break;
       case DA_LONG: out << indent << "long " << id << ' ' << d->GetLong() << '\n'; break;
-      case DA_REAL: out << indent << "real " << id << ' ' << formatReal(d->GetReal()) << '\n'; break;
+      case DA_REAL:
+        if (!isStorableReal(d->GetReal())) return notFinite(id);
+        out << indent << "real " << id << ' ' << formatReal(d->GetReal()) << '\n';
+        break;
       case DA_VECTOR: {
         const Vector v = d->GetVector();
+        if (!isStorableReal(v.x) || !isStorableReal(v.y) || !isStorableReal(v.z)) return notFinite(id);
         out << indent << "vector " << id << ' ' << formatReal(v.x) << ' ' << formatReal(v.y) << ' '
             << formatReal(v.z) << '\n';
         break;
@@ -287,9 +301,12 @@ bool writeEntries(std::ostream& out, const BaseContainer& bc, int depth) {
       case DA_STRING: out << indent << "string " << id << ' ' << quote(d->GetString().str()) << '\n'; break;
       case DA_CONTAINER: {
         const BaseContainer* sub = d->GetContainer();
-        if (depth >= kMaxNesting) return false;
+        if (depth >= kMaxNesting) {
+          reason = kTooDeep;
+          return false;
+        }
         out << indent << "container " << id << ' ' << sub->GetId() << '\n';
-        if (!writeEntries(out, *sub, depth + 1)) return false;
+        if (!writeEntries(out, *sub, depth + 1, reason)) return false;
         out << indent << "end\n";
         break;
       }
@@ -413,7 +430,7 @@ class WorldReader {
     if (w.empty()) return false;
     char* end = nullptr;
     v = std::strtod(w.c_str(), &end);
-    return *end == 0;
+    return *end == 0 && isStorableReal(v);
   }
 
   // Entries up to the "end" of the container opened on line openLine, nested `depth` deep (the
@@ -453,12 +470,12 @@ class WorldReader {
         bc.InsData(id, GeData(v));
       } else if (kind == "real") {
         LReal v = 0;
-        if (w.size() != 3 || !parseReal(w[2], v)) return fail(error, "bad real value");
+        if (w.size() != 3 || !parseReal(w[2], v)) return fail(error, "bad real value (a finite number within the level's range)");
         bc.InsData(id, GeData(v));
       } else if (kind == "vector") {
         LVector v;
         if (w.size() != 5 || !parseReal(w[2], v.x) || !parseReal(w[3], v.y) || !parseReal(w[4], v.z))
-          return fail(error, "bad vector value (expected three numbers)");
+          return fail(error, "bad vector value (expected three finite numbers within the level's range)");
         bc.InsData(id, GeData(v));
       } else if (kind == "string") {
         if (w.size() != 3) return fail(error, "bad string value");
@@ -510,8 +527,9 @@ bool saveWorldContainer(const std::string& path, std::string& error) {
   std::ostringstream text;
   const BaseContainer bc = GetWorldContainer();
   text << kWorldHeader << '\n' << "container " << bc.GetId() << '\n';
-  if (!writeEntries(text, bc, 1)) {
-    error = path + ": " + kTooDeep;
+  std::string refused;
+  if (!writeEntries(text, bc, 1, refused)) {
+    error = path + ": " + refused;
     return false;
   }
   text << "end\n";

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "files.h"
 
@@ -471,6 +473,7 @@ class DescParser {
         if (!cycle && kind != "LINK") lx_.fail(key.line, "ACCEPT is only allowed on LINK");
         if (d_.params[index].props.count(key.text)) lx_.fail(key.line, "duplicate property " + key.text);
         std::vector<std::string>& names = d_.params[index].props[key.text];
+        std::unordered_set<int> values;  // of the CYCLE, so a long one is read in linear time
         int inner = lx_.expect('{', key.text);
         while (!lx_.closes(inner)) {
           if (!lx_.isKey()) lx_.fail(lx_.peek().line, "expected a symbol, got " + describe(lx_.peek()));
@@ -478,8 +481,8 @@ class DescParser {
           int value = resolve(s);
           DescParam& p = d_.params[index];
           if (cycle) {
-            for (const DescCycleEntry& c : p.cycle)
-              if (c.value == value) lx_.fail(s.line, "duplicate CYCLE value " + std::to_string(value) + " (" + s.text + ")");
+            if (!values.insert(value).second)
+              lx_.fail(s.line, "duplicate CYCLE value " + std::to_string(value) + " (" + s.text + ")");
             p.cycle.push_back({value, s.type == Tok::Ident ? s.text : "", ""});
           } else {
             p.accept.push_back(value);
@@ -526,8 +529,6 @@ void checkRanges(const Description& d, std::vector<std::string>& warnings) {
   }
 }
 
-DescParam* findParam(Description& d, int id) { return const_cast<DescParam*>(d.find(id)); }
-
 void parseDescriptionStrings(const std::string& path, Description& d) {
   Lexer lx(path, readFile(path), false);
   StrTable t = parseStringTable(lx, "STRINGTABLE", true);
@@ -535,6 +536,11 @@ void parseDescriptionStrings(const std::string& path, Description& d) {
   if (t.name.text != d.name)
     lx.fail(t.name.line, "string table " + t.name.text + " does not match the description " + d.name);
   std::map<int, int> lines;
+  // The elements by ID, and each one's CYCLE entries by symbol and by value, so that labelling
+  // many elements or a long CYCLE takes linear time.
+  std::unordered_map<int, DescParam*> byId;
+  for (DescParam& p : d.params)
+    if (p.id >= 0) byId.emplace(p.id, &p);
   bool named = false;
   for (const StrEntry& e : t.entries) {
     if (e.key.type == Tok::Ident && e.key.text == d.name) {
@@ -545,19 +551,30 @@ void parseDescriptionStrings(const std::string& path, Description& d) {
       continue;
     }
     int id = resolveKey(lx, e.key, d.symbols, &hostSymbols());
-    DescParam* p = id >= 0 ? findParam(d, id) : nullptr;
-    if (!p) lx.fail(e.key.line, e.key.text + " is not an element of " + d.name);
+    auto found = id >= 0 ? byId.find(id) : byId.end();
+    if (found == byId.end()) lx.fail(e.key.line, e.key.text + " is not an element of " + d.name);
+    DescParam* p = found->second;
     auto seen = lines.find(id);
     if (seen != lines.end())
       lx.fail(e.key.line, "duplicate label for " + e.key.text + " (first at line " + std::to_string(seen->second) + ")");
     lines[id] = e.key.line;
     p->label = e.text;
-    std::set<size_t> labelled;
+    if (e.sub.empty()) continue;
+    std::unordered_map<std::string, size_t> bySymbol;
+    std::unordered_map<int, size_t> byValue;
+    for (size_t i = 0; i < p->cycle.size(); ++i) {
+      bySymbol.emplace(p->cycle[i].symbol, i);  // the first of a symbol, as written
+      byValue.emplace(p->cycle[i].value, i);
+    }
+    std::unordered_set<size_t> labelled;
     for (const StrEntry& s : e.sub) {
-      size_t i = 0;
-      for (; i < p->cycle.size(); ++i) {
-        const DescCycleEntry& c = p->cycle[i];
-        if (s.key.type == Tok::Ident ? c.symbol == s.key.text : c.value == toInt(lx, s.key)) break;
+      size_t i = p->cycle.size();
+      if (s.key.type == Tok::Ident) {
+        auto it = bySymbol.find(s.key.text);
+        if (it != bySymbol.end()) i = it->second;
+      } else {
+        auto it = byValue.find(toInt(lx, s.key));
+        if (it != byValue.end()) i = it->second;
       }
       if (i == p->cycle.size()) lx.fail(s.key.line, s.key.text + " is not a CYCLE value of " + e.key.text);
       if (!labelled.insert(i).second) lx.fail(s.key.line, "duplicate label for " + s.key.text);
