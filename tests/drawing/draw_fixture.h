@@ -22,6 +22,8 @@ struct FlatView : host::View {
   }
   // The world (x, y) of a view position.
   static LVector unproject(const LVector& px) { return LVector(px.x - 400, 300 - px.y, 0); }
+  // The view position of a world point, as the 2D calls log it.
+  static LVector pixel(const LVector& world) { return LVector(400 + world.x, 300 - world.y, 0); }
 };
 
 // The calls of one kind, in order.

@@ -159,17 +159,34 @@ TEST(LocalDraw, TruncationToIntegersIsClampedAndNaNGivesZero) {
 }
 
 // At level 12 the view's drawing matrix takes the points to world space, at level 11.5 LocalDraw
-// does; either way the world positions are mg * orient[axis] * p.
+// does; either way the world positions are mg * orient[axis] * p, for lines, circles (centre and
+// radius tips) and the view positions of the screen-space members.
 TEST(LocalDraw, WorldPositionsAreTheFrameTimesTheOrientation) {
   const Matrix mg(Vector(5, -3, 2), Vector(0, 2, 0), Vector(-1, 0, 0), Vector(0, 0, 0.5));
   for (LONG axis = 0; axis < 6; ++axis) {
+    SCOPED_TRACE(axis);
     FlatView v;
-    localDraw(v, mg, axis).Line3D(Vector(1, 2, 3), Vector(-4, 0, 7));
-    const auto lines = callsOf(v, host::DrawOp::Line3D);
+    LocalDraw ld = localDraw(v, mg, axis);
+    ld.Line3D(Vector(1, 2, 3), Vector(-4, 0, 7));
+    ld.Circle3D(Matrix(Vector(1, 2, 3), Vector(0, 4, 0), Vector(0, 0, 2), zero));
+    ld.Line3DTop(Vector(1, 2, 3), Vector(-4, 0, 7));
+    ld.Handle3DTop(Vector(-4, 0, 7), DRAWHANDLE_MIDDLE);
+    const auto lines = callsOf(v, host::DrawOp::Line3D), circles = callsOf(v, host::DrawOp::Circle3D);
     ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(circles.size(), 1u);
     const LMatrix m = LMatrix(mg) * LMatrix(orient[axis]);
     expectWorld(lines[0].world[0], m * LVector(1, 2, 3));
     expectWorld(lines[0].world[1], m * LVector(-4, 0, 7));
+    EXPECT_EQ(lines[0].value, 0) << "the 3D line's flags";
+    expectWorld(circles[0].world[0], m * LVector(1, 2, 3), "centre");
+    expectWorld(circles[0].world[1], m * LVector(1, 6, 3), "first radius");
+    expectWorld(circles[0].world[2], m * LVector(1, 2, 5), "second radius");
+    const LVector from = m * LVector(1, 2, 3), to = m * LVector(-4, 0, 7);
+    expectLines(callsOf(v, host::DrawOp::Line2D), {{FlatView::pixel(from), FlatView::pixel(to)}});
+    const auto handles = callsOf(v, host::DrawOp::Handle2D);
+    ASSERT_EQ(handles.size(), 1u);
+    expectWorld(handles[0].world[0], FlatView::pixel(to), "handle");
+    EXPECT_EQ(handles[0].value, DRAWHANDLE_MIDDLE);
   }
 }
 

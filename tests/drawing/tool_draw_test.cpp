@@ -33,6 +33,77 @@ struct GizmoCase {
   double arrow; // size / 2
 };
 
+// A pen's name in a call sequence: the axis pens x, y and z, the handle, select and map colours.
+std::string penName(const LVector& pen) {
+  for (int i = 0; i < 3; ++i) {
+    Vector axisPen(Real(0.3), Real(0.3), Real(0.3));
+    axisPen[i] = 1;
+    if (pen == LVector(axisPen)) return std::string(1, char('x' + i));
+  }
+  if (pen == LVector(handleColor)) return "h";
+  if (pen == LVector(selectColor)) return "s";
+  if (pen == LVector(mapColor)) return "m";
+  return "pen?";
+}
+
+// The pass's calls in order, one token each (M the drawing matrix, l a 2D line, L a 3D line, C a
+// 3D circle, H a handle glyph, pens by name), a run of one token written once with its count.
+std::string callSequence(const host::View& v) {
+  std::vector<std::string> tokens;
+  for (const host::DrawCall& c : v.log()) {
+    switch (c.op) {
+      case host::DrawOp::Pen: tokens.push_back(penName(c.colors[0])); break;
+      case host::DrawOp::Matrix: tokens.push_back("M"); break;
+      case host::DrawOp::Line2D: tokens.push_back("l"); break;
+      case host::DrawOp::Line3D: tokens.push_back("L"); break;
+      case host::DrawOp::Circle3D: tokens.push_back("C"); break;
+      case host::DrawOp::Handle2D: tokens.push_back("H"); break;
+      default: tokens.push_back(host::drawOpName(c.op)); break;
+    }
+  }
+  std::string out;
+  for (size_t i = 0; i < tokens.size();) {
+    size_t run = 1;
+    while (i + run < tokens.size() && tokens[i + run] == tokens[i]) ++run;
+    out += (out.empty() ? "" : " ") + tokens[i] + (run > 1 ? std::to_string(run) : "");
+    i += run;
+  }
+  return out;
+}
+
+// Every call of a flat pass in its order with its pen; the drawing matrix (level 12 only) is the
+// unit gizmo frame before the axes and before every handle, then the full projection frame.
+TEST_F(ToolDraw, ThePassDrawsInItsOrderWithItsPensAndMatrices) {
+  activateOn(Vector(40, 30, 20));
+  settings().SetVector(UVMAPTOOL_SIZE, Vector(2, 1, Real(0.5)));
+  apply();
+  pass();
+  std::string want;
+  for (const char* axis : {"x", "y", "z"})
+    want += std::string(axis) + " l M " + axis + " L8 h H M " + axis + " L12 h H M " + axis + " C3 h H ";
+  want = "M " + want + "s l3 M m L4";
+#ifndef API_R12
+  for (size_t at; (at = want.find("M ")) != std::string::npos;) want.erase(at, 2);
+#endif
+  EXPECT_EQ(callSequence(view), want);
+
+  std::vector<LMatrix> matrices;
+  for (const host::DrawCall& c : view.log()) {
+    if (c.op == host::DrawOp::Matrix) matrices.push_back(c.matrix);
+    if (c.op == host::DrawOp::Pen || c.op == host::DrawOp::Line3D) {
+      EXPECT_EQ(c.value, 0) << "flags";
+    }
+  }
+#ifdef API_R12
+  ASSERT_EQ(matrices.size(), 11u);
+  for (size_t i = 0; i < 10; ++i) EXPECT_EQ(matrices[i], LMatrix(tool->axisMatrix)) << i;
+  EXPECT_EQ(matrices[10], LMatrix(tool->objMatrix * tool->coord));
+  EXPECT_NE(matrices[10], matrices[0]);
+#else
+  EXPECT_TRUE(matrices.empty());
+#endif
+}
+
 TEST_F(ToolDraw, GizmoHandlesSitAtTheirPositionsForEverySize) {
   const GizmoCase cases[] = {{20, 0, 10}, {33, 1, 16}, {99, 3, 49}, {100, 3, 50}, {101, 3, 50}};
   for (const GizmoCase& c : cases) {
@@ -114,6 +185,19 @@ TEST_F(ToolDraw, CylinderAndItsMarkersUseWholeNumbers) {
   for (const host::DrawCall& m : markers) EXPECT_EQ(m.pen, LVector(mapColor));
 }
 
+// Below 10 along the axis the marker stroke w is 0: the eight markers are points at the anchors.
+TEST_F(ToolDraw, ShortCylindersDrawZeroLengthMarkersAtTheirAnchors) {
+  activateOn(Vector(5, Real(9.5), 3), PROJECTION_CYLINDRICAL, 2);  // o = 9, t = 5 (cylRad.y 5.83)
+  pass();
+  const auto lines = calls(host::DrawOp::Line3D);
+  ASSERT_EQ(lines.size(), 76u);
+  const LVector top(-5, 9, 0), bottom(-5, -9, 0);
+  for (size_t i = 0; i < 8; ++i) {
+    const LVector& anchor = i == 2 || i == 3 || i >= 6 ? bottom : top;
+    expectLines({lines[68 + i]}, {{anchor, anchor}});
+  }
+}
+
 TEST_F(ToolDraw, SphereAndItsMarkers) {
   activateOn(Vector(25, 0, 0), PROJECTION_SPHERICAL, 4);
   pass();
@@ -146,6 +230,61 @@ TEST_F(ToolDraw, ShapeCountsByProjectionType) {
   }
 }
 
+// The flat shape spans the two axes across the projection axis; the box keeps the frame's own
+// axes whatever the projection axis. rad is (40, 30, 20); the first line of each shape.
+TEST_F(ToolDraw, ShapesFollowTheProjectionAxisAsTheirTypeSays) {
+  struct Case {
+    LONG type, axis;
+    LVector from, to;
+  };
+  const Case cases[] = {
+      {PROJECTION_FLAT, 0, LVector(0, 30, 20), LVector(0, -30, 20)},
+      {PROJECTION_FLAT, 2, LVector(-40, 0, 20), LVector(40, 0, 20)},
+      {PROJECTION_FLAT, 3, LVector(40, 0, 20), LVector(-40, 0, 20)},
+      {PROJECTION_FLAT, 5, LVector(40, 30, 0), LVector(40, -30, 0)},
+      {PROJECTION_CUBIC, 2, LVector(40, 30, 20), LVector(40, -30, 20)},
+      {PROJECTION_CUBIC, 5, LVector(40, 30, 20), LVector(40, -30, 20)},
+  };
+  activateOn(Vector(40, 30, 20));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " axis " << c.axis);
+    settings().SetLong(UVMAPTOOL_PROJECTION, c.type);
+    settings().SetLong(UVMAPTOOL_AXIS, c.axis);
+    pass();
+    const auto lines = calls(host::DrawOp::Line3D);
+    ASSERT_GT(lines.size(), 60u);
+    expectLines({lines[60]}, {{c.from, c.to}});
+    for (size_t i = 60; i < lines.size(); ++i) EXPECT_EQ(lines[i].pen, LVector(mapColor)) << i;
+  }
+}
+
+// Only the arrow follows the projection axis: from +size/2 to -size/2 along its direction, the
+// head strokes across it in its x'z' plane; the gizmo's axes stay +X, +Y and +Z.
+TEST_F(ToolDraw, OnlyTheArrowFollowsTheProjectionAxis) {
+  activateOn(Vector(100, 0, 0));  // size 100, B = 3: arrow half-length 50, head 10
+  // An oblique camera, so that no axis is seen end on.
+  const LVector forward = LVector(-1, -2, 3).GetNormalized(), right = Cross(LVector(0, 1, 0), forward).GetNormalized();
+  view.camera.frame = LMatrix(forward * -500, right, Cross(forward, right), forward);
+  auto pixel = [&](const LVector& world) {
+    const LVector p = view.project(world);
+    return LVector(p.x, p.y, 0);
+  };
+  for (LONG axis = 0; axis < 6; ++axis) {
+    SCOPED_TRACE(axis);
+    settings().SetLong(UVMAPTOOL_AXIS, axis);
+    pass();
+    const auto lines2d = calls(host::DrawOp::Line2D);
+    ASSERT_EQ(lines2d.size(), 6u);
+    expectLines({lines2d.begin(), lines2d.begin() + 3}, {{pixel(LVector()), pixel(LVector(109, 0, 0))},
+                                                          {pixel(LVector()), pixel(LVector(0, 109, 0))},
+                                                          {pixel(LVector()), pixel(LVector(0, 0, 109))}});
+    const LMatrix& o = LMatrix(orient[axis]);
+    expectLines({lines2d.begin() + 3, lines2d.end()}, {{pixel(o * LVector(50, 0, 0)), pixel(o * LVector(-50, 0, 0))},
+                                                        {pixel(o * LVector(-40, 0, 10)), pixel(o * LVector(-50, 0, 0))},
+                                                        {pixel(o * LVector(-40, 0, -10)), pixel(o * LVector(-50, 0, 0))}});
+  }
+}
+
 TEST_F(ToolDraw, AZeroLengthFrameAxisCollapsesItsGizmoAxis) {
   activateOn(Vector(100, 0, 0));
   box->SetMg(Matrix(zero, zero, axisY, axisZ));
@@ -156,6 +295,12 @@ TEST_F(ToolDraw, AZeroLengthFrameAxisCollapsesItsGizmoAxis) {
   expectLines({lines2d[0], lines2d[1]}, {{LVector(400, 300, 0), LVector(400, 300, 0)},
                                          {LVector(400, 300, 0), LVector(400, 191, 0)}});
   for (int j = 0; j < 3; ++j) expectWorld(calls(host::DrawOp::Handle2D)[j].world[0], LVector(400, 300, 0));
+  // Its wire glyphs are centred there too, keeping their size across the axis: the pyramid's tip,
+  // the sphere's centre.
+  const auto lines3d = calls(host::DrawOp::Line3D), circles = calls(host::DrawOp::Circle3D);
+  expectWorld(lines3d[0].world[1], LVector(), "pyramid tip");
+  expectWorld(lines3d[0].world[0], LVector(0, 1, -1), "pyramid corner");  // k = 0.6 * 3 truncated
+  for (size_t i = 0; i < 3; ++i) expectWorld(circles[i].world[0], LVector(), "sphere centre");
 }
 
 // The calls from the gizmo's first pen on: what the menu does not draw.
@@ -175,7 +320,9 @@ void expectSameCalls(const std::vector<host::DrawCall>& a, const std::vector<hos
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(a[i].op, b[i].op) << i;
     // The pen in force at the gizmo's matrix call is whatever the menu left.
-    if (a[i].op != host::DrawOp::Matrix) EXPECT_EQ(a[i].pen, b[i].pen) << i;
+    if (a[i].op != host::DrawOp::Matrix) {
+      EXPECT_EQ(a[i].pen, b[i].pen) << i;
+    }
     for (int k = 0; k < a[i].count; ++k) EXPECT_EQ(a[i].world[k], b[i].world[k]) << i;
   }
 }
@@ -216,20 +363,35 @@ TEST_F(ToolDraw, HugeBoundsClampTheWholeNumbers) {
 
 TEST_F(ToolDraw, EarlyExitsDrawNothingAndKeepTheGizmoFrame) {
   activateOn(Vector(100, 0, 0));
+  settings().SetBool(UVMAPTOOL_SHOW_MENU, true);  // not even the menu is drawn
   pass();
   const Matrix kept = tool->axisMatrix;
 
+  // Flags not 0: nothing drawn and nothing refreshed, though the object has moved.
+  box->SetMg(Matrix(Vector(5, 0, 0), axisX, axisY, axisZ));
   view.beginPass();
   EXPECT_EQ(tool->Draw(doc, settings(), &view, nullptr, nullptr, TOOLDRAWFLAGS(1)), kNothingDrawn);
   EXPECT_TRUE(view.log().empty());
+  EXPECT_EQ(tool->objMatrix.off, zero);
 
-  box->SetMg(Matrix(Vector(5, 0, 0), axisX, axisY, axisZ));
   doc->SetActiveObject(nullptr);
   const host::DrawPassResult r = pass();
   EXPECT_TRUE(r.toolDrawn);
   EXPECT_EQ(r.toolResult, kNothingDrawn);
   EXPECT_TRUE(view.log().empty());
   EXPECT_EQ(tool->axisMatrix, kept);
+}
+
+// The settings come from the tool's own container, not from the one the call passes.
+TEST_F(ToolDraw, ReadsItsOwnSettingsNotTheArgument) {
+  activateOn(Vector(40, 30, 20), PROJECTION_FLAT);
+  BaseContainer other;
+  other.SetLong(UVMAPTOOL_PROJECTION, PROJECTION_CUBIC);
+  other.SetBool(UVMAPTOOL_SHOW_MENU, true);
+  view.beginPass();
+  EXPECT_EQ(tool->Draw(doc, other, &view, nullptr, nullptr, TOOLDRAWFLAGS(0)), 0);
+  EXPECT_EQ(calls(host::DrawOp::Line3D).size(), 64u);
+  EXPECT_EQ(gizmoAndShape(view).size(), view.log().size());  // no menu
 }
 
 }  // namespace
