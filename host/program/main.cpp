@@ -1,8 +1,5 @@
 // The stand-in host program: loads its level's plug-in and runs a script of user actions on it,
 // or, without a script, the built-in demo.
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +8,7 @@
 #include "host_panel.h"
 #include "host_prefs.h"
 #include "host_resource.h"
+#include "platform.h"
 #include "script.h"
 
 namespace fs = std::filesystem;
@@ -25,11 +23,9 @@ const char* const kLevel = "115";
 
 // The plug-in folder lies beside the program's bin/ folder: ../plugins/<name>/.
 std::string defaultPluginFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string(".");
-  std::string dir = exe.substr(0, exe.find_last_of('/'));
-  return dir + "/../plugins/" TESSARY_PLUGIN_FOLDER;
+  const std::string exe = host::platform::executablePath();
+  const fs::path dir = exe.empty() ? fs::path(".") : fs::path(exe).parent_path();
+  return (dir / ".." / "plugins" / TESSARY_PLUGIN_FOLDER).string();
 }
 
 // The demo's mesh is in the source tree this program was built from.

@@ -1,10 +1,7 @@
 #include "host_canvas.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,6 +9,7 @@
 #include <unistd.h>
 
 #include "files.h"
+#include "png_codec.h"
 
 namespace host {
 
@@ -320,120 +318,18 @@ void Canvas::fillPolygon(const CanvasPoint* points, int count) {
 }
 
 // ---- PNG ------------------------------------------------------------------------------------
-
-namespace {
-
-struct PngStatus {
-  char message[256];
-};
-
-void pngError(png_structp png, png_const_charp msg) {
-  auto* status = static_cast<PngStatus*>(png_get_error_ptr(png));
-  std::snprintf(status->message, sizeof status->message, "%s", msg ? msg : "libpng error");
-  png_longjmp(png, 1);
-}
-
-void pngWarning(png_structp, png_const_charp) {}
-
-// Kept free of C++ objects with destructors: libpng reports errors by longjmp.
-bool writePngStream(FILE* file, int width, int height, int bpp, const unsigned char* pixels,
-                    PngStatus& status) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &status, pngError, pngWarning);
-  if (!png) {
-    std::snprintf(status.message, sizeof status.message, "out of memory");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    std::snprintf(status.message, sizeof status.message, "out of memory");
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-               bpp == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const size_t stride = size_t(width) * size_t(bpp);
-  for (int y = 0; y < height; ++y) png_write_row(png, pixels + size_t(y) * stride);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-struct PngImage {
-  int width = 0, height = 0, bpp = 0;
-  std::vector<unsigned char> pixels;
-};
-
-// The image lives in the caller's frame, so changing it after setjmp is safe.
-bool readPngStream(FILE* file, PngImage& image, PngStatus& status) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &status, pngError, pngWarning);
-  if (!png) {
-    std::snprintf(status.message, sizeof status.message, "out of memory");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    std::snprintf(status.message, sizeof status.message, "out of memory");
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_sig_bytes(png, 8);
-  png_read_info(png, info);
-  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (w < 1 || h < 1 || uint64_t(w) * h > uint64_t(kMaxPixels)) {
-    std::snprintf(status.message, sizeof status.message, "image of %lux%lu pixels is too large",
-                  static_cast<unsigned long>(w), static_cast<unsigned long>(h));
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const int channels = png_get_channels(png, info);
-  if (channels != 3 && channels != 4) png_error(png, "unsupported pixel layout");
-  image.width = int(w);
-  image.height = int(h);
-  image.bpp = channels;
-  try {
-    image.pixels.assign(size_t(w) * h * size_t(channels), 0);
-  } catch (const std::bad_alloc&) {
-    std::snprintf(status.message, sizeof status.message, "out of memory");
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  const size_t stride = size_t(w) * size_t(channels);
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, image.pixels.data() + y * stride, nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-}  // namespace
+// The codec itself is the build's back end (host/image/png_*.cpp).
 
 bool writePng(std::FILE* file, const Canvas& canvas, std::string& reason) {
   if (canvas.data().empty()) {
     reason = "the canvas has no pixels";
     return false;
   }
-  PngStatus status{};
-  if (writePngStream(file, canvas.width(), canvas.height(), canvas.bitsPerPixel() / 8, canvas.data().data(), status))
+  std::string message;
+  if (png::encode(file, canvas.width(), canvas.height(), canvas.bitsPerPixel() / 8, canvas.data().data(), message))
     return true;
   // A failing write of the file itself shows in ferror and errno; the caller names it.
-  if (!std::ferror(file)) reason = status.message;
+  if (!std::ferror(file)) reason = message;
   return false;
 }
 
@@ -457,17 +353,17 @@ bool readPng(const std::string& path, Canvas& canvas, std::string& error) {
     return false;
   }
   unsigned char sig[8];
-  if (std::fread(sig, 1, 8, file) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+  if (std::fread(sig, 1, 8, file) != 8 || std::memcmp(sig, png::kSignature, 8) != 0) {
     std::fclose(file);
     error = path + ": not a PNG file";
     return false;
   }
-  PngImage image;
-  PngStatus status{};
-  const bool ok = readPngStream(file, image, status);
+  png::Image image;
+  std::string message;
+  const bool ok = png::decode(file, kMaxPixels, image, message);
   std::fclose(file);
   if (!ok) {
-    error = path + ": " + status.message;
+    error = path + ": " + message;
     return false;
   }
   canvas.data_.swap(image.pixels);
