@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <unistd.h>
 
 #include "files.h"
 #include "host.h"
@@ -35,8 +34,9 @@ bool keepBackup(const std::string& path, std::string& backup, std::string& error
   if (!fs::is_regular_file(target, ec)) return true;  // nothing there to lose
   for (int n = 0; n < 1000; ++n) {
     backup = target + ".bak" + (n ? "." + std::to_string(n) : "");
-    if (link(target.c_str(), backup.c_str()) == 0) return true;
-    if (errno == EEXIST) continue;
+    fs::create_hard_link(target, backup, ec);
+    if (!ec) return true;
+    if (ec == std::errc::file_exists) continue;
     fs::copy_file(target, backup, fs::copy_options::none, ec);
     if (!ec) return true;
     if (ec == std::errc::file_exists) continue;
