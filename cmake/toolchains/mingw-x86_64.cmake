@@ -11,3 +11,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Test programs run under Wine (Debian's wine64, whose loader is not on the PATH). WINEPREFIX and
+# WINEDEBUG come from the environment (tools/windows.sh sets them).
+find_program(TESSARY_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(TESSARY_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSARY_WINE})
+endif()

@@ -50,10 +50,15 @@ bool keepBackup(const std::string& path, std::string& backup, std::string& error
 }  // namespace
 std::string preferencesPath() {
   if (const char* own = std::getenv("TESSARY_PREFS")) return own;
+#ifdef _WIN32
+  const char* appData = std::getenv("APPDATA");
+  if (appData && *appData) return std::string(appData) + "\\tessary\\world.prefs";
+#else
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg) return std::string(xdg) + "/tessary/world.prefs";
   const char* home = std::getenv("HOME");
   if (home && *home) return std::string(home) + "/.config/tessary/world.prefs";
+#endif
   return "";
 }
 

@@ -1,13 +1,14 @@
 // The host program's UV map tool actions: what they report of the tool's resolution after the
 // tool re-resolved in a press of its panel's buttons.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "program_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -29,12 +30,18 @@ class UVMapScript : public ::testing::Test {
   int run(const std::string& text, std::string& output) {
     const fs::path script = dir / "test.script", log = dir / "log.txt";
     std::ofstream(script) << text;
-    const std::string cmd = std::string("TESSARY_PREFS= \"") + TESSARY_HOST_PROGRAM + "\" -o \"" +
-                            (dir / "out").string() + "\" \"" + script.string() + "\" >\"" + log.string() + "\" 2>&1";
+#ifdef _WIN32
+    // Windows keeps no empty variable: the test's own TESSARY_PREFS (empty, from CTest) is inherited.
+    std::string cmd;
+#else
+    std::string cmd = "TESSARY_PREFS= ";
+#endif
+    cmd += shellQuote(TESSARY_HOST_PROGRAM) + " -o " + shellQuote((dir / "out").string()) + " " +
+           shellQuote(script.string()) + " >" + shellQuote(log.string()) + " 2>&1";
     const int status = std::system(cmd.c_str());
     std::ifstream in(log);
     output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return exitStatus(status);
   }
 
   fs::path dir;
