@@ -13,6 +13,10 @@ void* findSymbol(void* library, const char* name);
 void closeLibrary(void* library);
 std::string lastLoadError();
 
+// Makes stdout and stderr write their bytes as they are: no CR before each LF on Windows, so
+// the program's output is the same on every system.
+void binaryStandardStreams();
+
 // The full path of the running program's file; "" when the system does not tell.
 std::string executablePath();
 

@@ -29,9 +29,7 @@ std::string defaultPluginFolder() {
 }
 
 // The demo's mesh is in the source tree this program was built from.
-std::string demoDataFolder() {
-  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "data").string();
-}
+std::string demoDataFolder() { return fs::path(TESSARY_DEMO_DATA).make_preferred().string(); }
 
 void usage(std::FILE* to) {
   std::fprintf(to,
@@ -66,6 +64,7 @@ std::string demoScript(const std::string& crate, const std::string& uvw) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::platform::binaryStandardStreams();
   std::string scriptPath, outputDir = "tessary-output";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

@@ -15,9 +15,6 @@ namespace host {
 
 namespace {
 
-// Products of two coordinate differences reach 2^65; only these few places need it.
-__extension__ typedef __int128 Wide;
-
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
 int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
@@ -25,6 +22,69 @@ int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 struct QuotRem {
   int64_t q, r;
 };
+
+// Products of two coordinate differences reach 2^65; only these few places need more than
+// 64 bits: GCC's __int128 where the target has it, two 64-bit halves on 32-bit targets.
+#ifdef __SIZEOF_INT128__
+__extension__ typedef __int128 Wide;
+
+bool sameProducts(int64_t a, int64_t b, int64_t c, int64_t d) { return Wide(a) * b == Wide(c) * d; }
+
+QuotRem wideMulAddDivMod(int64_t m, int64_t f, int64_t c, int64_t d) {
+  const Wide n = Wide(m) * f + c;
+  Wide q = n / d, r = n % d;
+  if (r < 0) {
+    --q;
+    r += d;
+  }
+  return {int64_t(q), int64_t(r)};
+}
+#else
+// A 128-bit two's complement integer.
+struct Wide {
+  uint64_t hi, lo;
+  bool operator==(const Wide& o) const { return hi == o.hi && lo == o.lo; }
+  bool negative() const { return hi >> 63; }
+  Wide negated() const { return {~hi + (lo == 0 ? 1 : 0), ~lo + 1}; }
+};
+
+Wide product(int64_t a, int64_t b) {
+  const uint64_t ua = a < 0 ? 0 - uint64_t(a) : uint64_t(a), ub = b < 0 ? 0 - uint64_t(b) : uint64_t(b);
+  const uint64_t a0 = ua & 0xffffffffu, a1 = ua >> 32, b0 = ub & 0xffffffffu, b1 = ub >> 32;
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
+  const Wide magnitude{p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), (mid << 32) | (p00 & 0xffffffffu)};
+  return (a < 0) != (b < 0) ? magnitude.negated() : magnitude;
+}
+
+bool sameProducts(int64_t a, int64_t b, int64_t c, int64_t d) { return product(a, b) == product(c, d); }
+
+QuotRem wideMulAddDivMod(int64_t m, int64_t f, int64_t c, int64_t d) {
+  Wide n = product(m, f);
+  const uint64_t lo = n.lo + uint64_t(c);
+  n.hi += (lo < n.lo ? 1 : 0) + (c < 0 ? ~uint64_t(0) : 0);
+  n.lo = lo;
+  // Long division of the magnitude, a bit at a time: d and the quotient are far below 2^63.
+  const bool negative = n.negative();
+  const Wide magnitude = negative ? n.negated() : n;
+  uint64_t q = 0, r = 0;
+  for (int bit = 127; bit >= 0; --bit) {
+    const uint64_t next = bit >= 64 ? (magnitude.hi >> (bit - 64)) & 1 : (magnitude.lo >> bit) & 1;
+    r = (r << 1) | next;
+    q <<= 1;
+    if (r >= uint64_t(d)) {
+      r -= uint64_t(d);
+      q |= 1;
+    }
+  }
+  int64_t sq = negative ? -int64_t(q) : int64_t(q), sr = negative ? -int64_t(r) : int64_t(r);
+  if (sr < 0) {
+    --sq;
+    sr += d;
+  }
+  return {sq, sr};
+}
+#endif
 
 // floor((m*f + c) / d) and its remainder in [0, d), for d > 0 and all magnitudes below 2^34:
 // 64-bit while the product surely fits, 128-bit beyond.
@@ -39,13 +99,7 @@ QuotRem mulAddDivMod(int64_t m, int64_t f, int64_t c, int64_t d) {
     }
     return {q, r};
   }
-  const Wide n = Wide(m) * f + c;
-  Wide q = n / d, r = n % d;
-  if (r < 0) {
-    --q;
-    r += d;
-  }
-  return {int64_t(q), int64_t(r)};
+  return wideMulAddDivMod(m, f, c, d);
 }
 
 }  // namespace
@@ -225,7 +279,7 @@ void Canvas::fillPolygon(const CanvasPoint* points, int count) {
     }
     const int64_t ux = int64_t(points[ref].x) - points[0].x, uy = int64_t(points[ref].y) - points[0].y;
     const int64_t vx = int64_t(p.x) - points[0].x, vy = int64_t(p.y) - points[0].y;
-    if (Wide(ux) * vy != Wide(uy) * vx) collinear = false;
+    if (!sameProducts(ux, vy, uy, vx)) collinear = false;
   }
   if (collinear) {
     // No area: what it covers is the segment between its extreme points.

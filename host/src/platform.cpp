@@ -3,8 +3,15 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #else
 #include <dlfcn.h>
 #include <unistd.h>
@@ -33,6 +40,11 @@ std::string lastLoadError() {
   return n > 0 ? std::string(text) : "error " + std::to_string(code);
 }
 
+void binaryStandardStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
 std::string executablePath() {
   std::string path(MAX_PATH, '\0');
   for (;;) {
@@ -58,6 +70,8 @@ std::string lastLoadError() {
   const char* why = dlerror();
   return why ? why : "unknown error";
 }
+
+void binaryStandardStreams() {}
 
 std::string executablePath() {
   char buf[PATH_MAX];
