@@ -170,7 +170,16 @@ bool fillTemporary(int fd, const FileWriter& write, std::string& reason) {
 int openRegularFile(const std::string& path, std::string& error) {
   const int fd = open(path.c_str(), kReadFlags);
   if (fd < 0) {
-    error = path + ": cannot open file (" + systemReason(errno) + ")";
+    const int err = errno;
+#ifdef _WIN32
+    // Windows refuses to open a folder at all: said as elsewhere.
+    struct stat st;
+    if (err == EACCES && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      error = path + ": cannot read file (" + notRegular(st.st_mode) + ")";
+      return -1;
+    }
+#endif
+    error = path + ": cannot open file (" + systemReason(err) + ")";
     return -1;
   }
   struct stat st;

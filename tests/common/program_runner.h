@@ -29,11 +29,13 @@ inline std::string shellQuote(const std::string& s) {
 }
 #endif
 
-// The exit status of a std::system call: -1 when the program did not exit by itself.
-inline int exitStatus(int status) {
+// Runs cmd in the system's shell; the exit status, -1 when the program did not exit by itself.
+inline int runShell(const std::string& cmd) {
 #ifdef _WIN32
-  return status;
+  // cmd.exe /c drops the first and the last quote of a line that starts with one: one pair more.
+  return std::system(("\"" + cmd + "\"").c_str());
 #else
+  const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
 }
@@ -63,8 +65,7 @@ inline ProgramResult runHostProgram(const std::vector<std::string>& args, const 
   for (const std::string& a : args) cmd += " " + shellQuote(a);
   cmd += " >" + shellQuote(out.string()) + " 2>" + shellQuote(err.string());
   ProgramResult r;
-  const int status = std::system(cmd.c_str());
-  r.code = exitStatus(status);
+  r.code = runShell(cmd);
   r.out = readFile(out);
   r.err = readFile(err);
   return r;

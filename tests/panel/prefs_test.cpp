@@ -142,6 +142,7 @@ TEST_F(Preferences, ABrokenFileIsReportedAndReplacedByTheDefaults) {
 // A file that is there but cannot be checked or read holds what it holds: the defaults are used,
 // and it is written over only when this run changes the preferences.
 TEST_F(Preferences, AnUnreadableFileIsReportedAndLeftAlone) {
+  SKIP_ON_WINDOWS("symbolic links need privileges");
   const fs::path file = dir_ / "world.prefs";
   ScopedEnv env("TESSARY_PREFS", file.string().c_str());
   struct Case {

@@ -38,10 +38,10 @@ class UVMapScript : public ::testing::Test {
 #endif
     cmd += shellQuote(TESSARY_HOST_PROGRAM) + " -o " + shellQuote((dir / "out").string()) + " " +
            shellQuote(script.string()) + " >" + shellQuote(log.string()) + " 2>&1";
-    const int status = std::system(cmd.c_str());
+    const int status = runShell(cmd);
     std::ifstream in(log);
     output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return exitStatus(status);
+    return status;
   }
 
   fs::path dir;
