@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform.h"
+#include "portable.h"
 #include "plugin_fixture.h"
 #include "program_runner.h"
 #include "temp_folder.h"
@@ -300,6 +301,7 @@ TEST(Entry, EndRunsOnceEndCallsMatchInitCalls) {
 }
 
 TEST(Entry, LibraryExportsOnlyTheEntry) {
+  SKIP_ON_WINDOWS("no nm there; tools/windows.sh checks the exports with the toolchain's objdump");
   std::string cmd = std::string("nm -D --defined-only '") + TESSARY_PLUGIN_PATH + "'";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_TRUE(pipe);
