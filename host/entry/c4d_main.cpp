@@ -28,7 +28,14 @@ String GeLoadString(LONG id) { return resource.LoadString(id); }
 
 Bool GeResource::Init() { return Init(GeGetPluginPath()); }
 
-extern "C" __attribute__((visibility("default"))) LONG c4d_main(LONG action, void* p1, void* p2, void* p3) {
+// The library's only export.
+#ifdef _WIN32
+#define TESSARY_EXPORT __declspec(dllexport)
+#else
+#define TESSARY_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" TESSARY_EXPORT LONG c4d_main(LONG action, void* p1, void* p2, void* p3) {
   (void)p3;
   switch (action) {
     case C4DPL_INIT_SYS: {

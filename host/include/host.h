@@ -77,7 +77,7 @@ class LoadedPlugin {
   ~LoadedPlugin();
   LoadedPlugin(const LoadedPlugin&) = delete;
   LoadedPlugin& operator=(const LoadedPlugin&) = delete;
-  // dlopen the library, find c4d_main and run the initialisation with the given interface version.
+  // Load the library (dlopen, LoadLibrary), find c4d_main and run the initialisation with the given interface version.
   bool load(const std::string& libraryPath, const std::string& pluginFolder, std::string& error,
             LONG interfaceVersion = TESSARY_API * 1000 / (TESSARY_API > 100 ? 10 : 1));
   LONG call(LONG action, void* p1 = nullptr, void* p2 = nullptr, void* p3 = nullptr);

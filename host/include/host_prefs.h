@@ -7,7 +7,8 @@
 namespace host {
 
 // $TESSARY_PREFS when set (set but empty: no file, nothing is kept), else
-// $XDG_CONFIG_HOME/tessary/world.prefs, else $HOME/.config/tessary/world.prefs; "" when none.
+// $XDG_CONFIG_HOME/tessary/world.prefs, else $HOME/.config/tessary/world.prefs (on Windows
+// %APPDATA%\tessary\world.prefs); "" when none.
 std::string preferencesPath();
 // At start: reads the file into the world preferences. A missing file leaves the defaults. A
 // file that cannot be checked, opened or read (a folder, a FIFO, a device are not read) is

@@ -1,8 +1,5 @@
 // The stand-in host program: loads its level's plug-in and runs a script of user actions on it,
 // or, without a script, the built-in demo.
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +8,7 @@
 #include "host_panel.h"
 #include "host_prefs.h"
 #include "host_resource.h"
+#include "platform.h"
 #include "script.h"
 
 namespace fs = std::filesystem;
@@ -25,17 +23,13 @@ const char* const kLevel = "115";
 
 // The plug-in folder lies beside the program's bin/ folder: ../plugins/<name>/.
 std::string defaultPluginFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string exe = n > 0 ? std::string(buf, size_t(n)) : std::string(".");
-  std::string dir = exe.substr(0, exe.find_last_of('/'));
-  return dir + "/../plugins/" TESSARY_PLUGIN_FOLDER;
+  const std::string exe = host::platform::executablePath();
+  const fs::path dir = exe.empty() ? fs::path(".") : fs::path(exe).parent_path();
+  return (dir / ".." / "plugins" / TESSARY_PLUGIN_FOLDER).string();
 }
 
 // The demo's mesh is in the source tree this program was built from.
-std::string demoDataFolder() {
-  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "data").string();
-}
+std::string demoDataFolder() { return fs::path(TESSARY_DEMO_DATA).make_preferred().string(); }
 
 void usage(std::FILE* to) {
   std::fprintf(to,
@@ -70,6 +64,7 @@ std::string demoScript(const std::string& crate, const std::string& uvw) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::platform::binaryStandardStreams();
   std::string scriptPath, outputDir = "tessary-output";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

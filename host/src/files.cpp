@@ -5,22 +5,70 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <new>
+
+#ifdef _WIN32
+#include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace host {
 namespace {
 
 std::string systemReason(int err) { return std::strerror(err ? err : EIO); }
 
+#ifdef _WIN32
+// Windows: no FIFOs in the file system, no modes beyond read-only, no O_NOFOLLOW; a rename does
+// not replace an existing file, MoveFileEx does. Files are opened in binary mode, never inherited.
+constexpr int kReadFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
+
+std::string windowsReason(DWORD code) {
+  char text[512] = "";
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                           MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) text[--n] = 0;
+  return n > 0 ? std::string(text) : "system error " + std::to_string(code);
+}
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// "C:" and "C:\\": a drive's prefix, which a folder keeps.
+size_t drivePrefix(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])) ? 2 : 0;
+}
+#else
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;  // a FIFO with no writer must not block the open
+
+bool isSeparator(char c) { return c == '/'; }
+
+size_t drivePrefix(const std::string&) { return 0; }
+#endif
+
+size_t lastSeparator(const std::string& path) {
+  for (size_t i = path.size(); i > drivePrefix(path); --i)
+    if (isSeparator(path[i - 1])) return i - 1;
+  return std::string::npos;
+}
+
 // What a file of this mode is, for messages: "a folder", "a FIFO", ...
 std::string kindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode)) return "a character device";
+#ifdef S_ISBLK
   if (S_ISBLK(mode)) return "a block device";
+#endif
+#ifdef S_ISSOCK
   if (S_ISSOCK(mode)) return "a socket";
+#endif
   return "a special file";
 }
 
@@ -30,21 +78,61 @@ std::string notRegular(mode_t mode) {
 }
 
 std::string folderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  const size_t drive = drivePrefix(path);
+  const size_t slash = lastSeparator(path);
+  if (slash == std::string::npos) return drive ? path.substr(0, drive) + "." : ".";
+  if (slash == drive) return path.substr(0, drive + 1);  // the root, of the drive on Windows
   return path.substr(0, slash);
 }
 
 std::string baseNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t slash = lastSeparator(path);
+  return slash == std::string::npos ? path.substr(drivePrefix(path)) : path.substr(slash + 1);
 }
 
+#ifndef _WIN32
 mode_t newFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+#endif
+
+// Makes the temporary beside target, exclusively: it never opens an existing file or follows a
+// link. Its descriptor, or -1 with the system's reason.
+int makeTemporary(const std::string& target, std::string& tmp, std::string& reason) {
+  const std::string stem = folderOf(target) + "/." + baseNameOf(target) + ".";
+#ifdef _WIN32
+  static unsigned long long counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    unsigned long long mix = (static_cast<unsigned long long>(now.QuadPart) ^ (++counter * 0x9E3779B97F4A7C15ull)) +
+                             GetCurrentProcessId();
+    std::string unique;
+    for (int i = 0; i < 6; ++i, mix /= 36) unique += "0123456789abcdefghijklmnopqrstuvwxyz"[mix % 36];
+    tmp = stem + unique + ".tmp";
+    const int fd = _open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  reason = systemReason(errno);
+  return -1;
+#else
+  tmp = stem + "XXXXXX.tmp";
+  const int fd = mkstemps(&tmp[0], 4);  // O_CREAT | O_EXCL
+  if (fd < 0) reason = systemReason(errno);
+  return fd;
+#endif
+}
+
+// Makes what was written reach the disk.
+int syncFile(int fd) {
+#ifdef _WIN32
+  return _commit(fd);
+#else
+  return fsync(fd);
+#endif
 }
 
 // Writes out the temporary through `write`; the reason of the first failure.
@@ -63,7 +151,7 @@ bool fillTemporary(int fd, const FileWriter& write, std::string& reason) {
     err = errno;
     reason.clear();
   }
-  if (ok && fsync(fileno(f)) != 0) {
+  if (ok && syncFile(fileno(f)) != 0) {
     ok = false;
     err = errno;
     reason.clear();
@@ -80,10 +168,18 @@ bool fillTemporary(int fd, const FileWriter& write, std::string& reason) {
 }  // namespace
 
 int openRegularFile(const std::string& path, std::string& error) {
-  // O_NONBLOCK so that opening a FIFO with no writer does not wait for one.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(path.c_str(), kReadFlags);
   if (fd < 0) {
-    error = path + ": cannot open file (" + systemReason(errno) + ")";
+    const int err = errno;
+#ifdef _WIN32
+    // Windows refuses to open a folder at all: said as elsewhere.
+    struct stat st;
+    if (err == EACCES && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      error = path + ": cannot read file (" + notRegular(st.st_mode) + ")";
+      return -1;
+    }
+#endif
+    error = path + ": cannot open file (" + systemReason(err) + ")";
     return -1;
   }
   struct stat st;
@@ -97,8 +193,10 @@ int openRegularFile(const std::string& path, std::string& error) {
     close(fd);
     return -1;
   }
+#ifndef _WIN32
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+#endif
   return fd;
 }
 
@@ -121,7 +219,9 @@ bool readRegularFile(const std::string& path, std::string& out, std::string& err
   }
   size_t have = 0;
   while (have < data.size()) {
-    const ssize_t n = read(fd, &data[have], data.size() - have);
+    // In pieces of at most 1 GiB: Windows' read counts in unsigned int.
+    const size_t piece = std::min<size_t>(data.size() - have, size_t(1) << 30);
+    const auto n = read(fd, &data[have], static_cast<unsigned>(piece));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = path + ": cannot read file (" + systemReason(errno) + ")";
@@ -151,6 +251,47 @@ bool nextLine(std::string_view text, size_t& pos, std::string_view& line) {
 }
 
 bool resolveWriteTarget(const std::string& path, std::string& target, std::string& reason) {
+#ifdef _WIN32
+  // Links (symbolic links, junctions) are reparse points: the system follows the whole chain.
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+      reason = windowsReason(code);
+      return false;
+    }
+    target = path;  // a new file
+    return true;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    target = path;
+    return true;
+  }
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    // Windows does not tell where a dangling link points without reading the reparse data.
+    reason = "it is a link whose target cannot be opened (" + windowsReason(GetLastError()) + ")";
+    return false;
+  }
+  std::string final(MAX_PATH, '\0');
+  DWORD n = GetFinalPathNameByHandleA(h, &final[0], DWORD(final.size()), FILE_NAME_NORMALIZED);
+  if (n >= final.size()) {
+    final.resize(n + 1);
+    n = GetFinalPathNameByHandleA(h, &final[0], DWORD(final.size()), FILE_NAME_NORMALIZED);
+  }
+  const DWORD code = GetLastError();
+  CloseHandle(h);
+  if (n == 0 || n >= final.size()) {
+    reason = windowsReason(code);
+    return false;
+  }
+  final.resize(n);
+  if (final.rfind("\\\\?\\UNC\\", 0) == 0) final = "\\\\" + final.substr(8);
+  else if (final.rfind("\\\\?\\", 0) == 0) final = final.substr(4);
+  target = final;
+  return true;
+#else
   std::string p = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
@@ -175,6 +316,7 @@ bool resolveWriteTarget(const std::string& path, std::string& target, std::strin
   }
   target = p;
   return true;
+#endif
 }
 
 bool writeFileAtomically(const std::string& path, const FileWriter& write, std::string& reason) {
@@ -182,14 +324,18 @@ bool writeFileAtomically(const std::string& path, const FileWriter& write, std::
     reason = "no file name";
     return false;
   }
-  if (path.back() == '/') {
+  if (isSeparator(path.back())) {
     reason = "it names a folder, not a file";
     return false;
   }
   std::string target;
   if (!resolveWriteTarget(path, target, reason)) return false;
   struct stat st;
+#ifdef _WIN32
+  const bool exists = stat(target.c_str(), &st) == 0;  // target has no link left to follow
+#else
   const bool exists = lstat(target.c_str(), &st) == 0;
+#endif
   if (!exists && errno != ENOENT) {
     reason = systemReason(errno);
     return false;
@@ -198,13 +344,10 @@ bool writeFileAtomically(const std::string& path, const FileWriter& write, std::
     reason = notRegular(st.st_mode);
     return false;
   }
-  // mkstemps opens with O_CREAT | O_EXCL: it never opens an existing file or follows a link.
-  std::string tmp = folderOf(target) + "/." + baseNameOf(target) + ".XXXXXX.tmp";
-  const int fd = mkstemps(&tmp[0], 4);
-  if (fd < 0) {
-    reason = systemReason(errno);
-    return false;
-  }
+  std::string tmp;
+  const int fd = makeTemporary(target, tmp, reason);
+  if (fd < 0) return false;
+#ifndef _WIN32
   const mode_t mode = exists ? (st.st_mode & 07777) : newFileMode();
   if (fchmod(fd, mode) != 0) {
     reason = systemReason(errno);
@@ -212,10 +355,18 @@ bool writeFileAtomically(const std::string& path, const FileWriter& write, std::
     unlink(tmp.c_str());
     return false;
   }
+#endif
   if (!fillTemporary(fd, write, reason)) {
     unlink(tmp.c_str());
     return false;
   }
+#ifdef _WIN32
+  if (!MoveFileExA(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    reason = windowsReason(GetLastError());
+    unlink(tmp.c_str());
+    return false;
+  }
+#else
   if (rename(tmp.c_str(), target.c_str()) != 0) {
     reason = systemReason(errno);
     unlink(tmp.c_str());
@@ -227,6 +378,7 @@ bool writeFileAtomically(const std::string& path, const FileWriter& write, std::
     fsync(dir);
     close(dir);
   }
+#endif
   return true;
 }
 

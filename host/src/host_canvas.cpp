@@ -1,10 +1,7 @@
 #include "host_canvas.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -12,13 +9,11 @@
 #include <unistd.h>
 
 #include "files.h"
+#include "png_codec.h"
 
 namespace host {
 
 namespace {
-
-// Products of two coordinate differences reach 2^65; only these few places need it.
-__extension__ typedef __int128 Wide;
 
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
@@ -27,6 +22,69 @@ int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 struct QuotRem {
   int64_t q, r;
 };
+
+// Products of two coordinate differences reach 2^65; only these few places need more than
+// 64 bits: GCC's __int128 where the target has it, two 64-bit halves on 32-bit targets.
+#ifdef __SIZEOF_INT128__
+__extension__ typedef __int128 Wide;
+
+bool sameProducts(int64_t a, int64_t b, int64_t c, int64_t d) { return Wide(a) * b == Wide(c) * d; }
+
+QuotRem wideMulAddDivMod(int64_t m, int64_t f, int64_t c, int64_t d) {
+  const Wide n = Wide(m) * f + c;
+  Wide q = n / d, r = n % d;
+  if (r < 0) {
+    --q;
+    r += d;
+  }
+  return {int64_t(q), int64_t(r)};
+}
+#else
+// A 128-bit two's complement integer.
+struct Wide {
+  uint64_t hi, lo;
+  bool operator==(const Wide& o) const { return hi == o.hi && lo == o.lo; }
+  bool negative() const { return hi >> 63; }
+  Wide negated() const { return {~hi + (lo == 0 ? 1 : 0), ~lo + 1}; }
+};
+
+Wide product(int64_t a, int64_t b) {
+  const uint64_t ua = a < 0 ? 0 - uint64_t(a) : uint64_t(a), ub = b < 0 ? 0 - uint64_t(b) : uint64_t(b);
+  const uint64_t a0 = ua & 0xffffffffu, a1 = ua >> 32, b0 = ub & 0xffffffffu, b1 = ub >> 32;
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
+  const Wide magnitude{p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), (mid << 32) | (p00 & 0xffffffffu)};
+  return (a < 0) != (b < 0) ? magnitude.negated() : magnitude;
+}
+
+bool sameProducts(int64_t a, int64_t b, int64_t c, int64_t d) { return product(a, b) == product(c, d); }
+
+QuotRem wideMulAddDivMod(int64_t m, int64_t f, int64_t c, int64_t d) {
+  Wide n = product(m, f);
+  const uint64_t lo = n.lo + uint64_t(c);
+  n.hi += (lo < n.lo ? 1 : 0) + (c < 0 ? ~uint64_t(0) : 0);
+  n.lo = lo;
+  // Long division of the magnitude, a bit at a time: d and the quotient are far below 2^63.
+  const bool negative = n.negative();
+  const Wide magnitude = negative ? n.negated() : n;
+  uint64_t q = 0, r = 0;
+  for (int bit = 127; bit >= 0; --bit) {
+    const uint64_t next = bit >= 64 ? (magnitude.hi >> (bit - 64)) & 1 : (magnitude.lo >> bit) & 1;
+    r = (r << 1) | next;
+    q <<= 1;
+    if (r >= uint64_t(d)) {
+      r -= uint64_t(d);
+      q |= 1;
+    }
+  }
+  int64_t sq = negative ? -int64_t(q) : int64_t(q), sr = negative ? -int64_t(r) : int64_t(r);
+  if (sr < 0) {
+    --sq;
+    sr += d;
+  }
+  return {sq, sr};
+}
+#endif
 
 // floor((m*f + c) / d) and its remainder in [0, d), for d > 0 and all magnitudes below 2^34:
 // 64-bit while the product surely fits, 128-bit beyond.
@@ -41,13 +99,7 @@ QuotRem mulAddDivMod(int64_t m, int64_t f, int64_t c, int64_t d) {
     }
     return {q, r};
   }
-  const Wide n = Wide(m) * f + c;
-  Wide q = n / d, r = n % d;
-  if (r < 0) {
-    --q;
-    r += d;
-  }
-  return {int64_t(q), int64_t(r)};
+  return wideMulAddDivMod(m, f, c, d);
 }
 
 }  // namespace
@@ -227,7 +279,7 @@ void Canvas::fillPolygon(const CanvasPoint* points, int count) {
     }
     const int64_t ux = int64_t(points[ref].x) - points[0].x, uy = int64_t(points[ref].y) - points[0].y;
     const int64_t vx = int64_t(p.x) - points[0].x, vy = int64_t(p.y) - points[0].y;
-    if (Wide(ux) * vy != Wide(uy) * vx) collinear = false;
+    if (!sameProducts(ux, vy, uy, vx)) collinear = false;
   }
   if (collinear) {
     // No area: what it covers is the segment between its extreme points.
@@ -320,120 +372,18 @@ void Canvas::fillPolygon(const CanvasPoint* points, int count) {
 }
 
 // ---- PNG ------------------------------------------------------------------------------------
-
-namespace {
-
-struct PngStatus {
-  char message[256];
-};
-
-void pngError(png_structp png, png_const_charp msg) {
-  auto* status = static_cast<PngStatus*>(png_get_error_ptr(png));
-  std::snprintf(status->message, sizeof status->message, "%s", msg ? msg : "libpng error");
-  png_longjmp(png, 1);
-}
-
-void pngWarning(png_structp, png_const_charp) {}
-
-// Kept free of C++ objects with destructors: libpng reports errors by longjmp.
-bool writePngStream(FILE* file, int width, int height, int bpp, const unsigned char* pixels,
-                    PngStatus& status) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &status, pngError, pngWarning);
-  if (!png) {
-    std::snprintf(status.message, sizeof status.message, "out of memory");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    std::snprintf(status.message, sizeof status.message, "out of memory");
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-               bpp == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const size_t stride = size_t(width) * size_t(bpp);
-  for (int y = 0; y < height; ++y) png_write_row(png, pixels + size_t(y) * stride);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-struct PngImage {
-  int width = 0, height = 0, bpp = 0;
-  std::vector<unsigned char> pixels;
-};
-
-// The image lives in the caller's frame, so changing it after setjmp is safe.
-bool readPngStream(FILE* file, PngImage& image, PngStatus& status) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &status, pngError, pngWarning);
-  if (!png) {
-    std::snprintf(status.message, sizeof status.message, "out of memory");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    std::snprintf(status.message, sizeof status.message, "out of memory");
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_sig_bytes(png, 8);
-  png_read_info(png, info);
-  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (w < 1 || h < 1 || uint64_t(w) * h > uint64_t(kMaxPixels)) {
-    std::snprintf(status.message, sizeof status.message, "image of %lux%lu pixels is too large",
-                  static_cast<unsigned long>(w), static_cast<unsigned long>(h));
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const int channels = png_get_channels(png, info);
-  if (channels != 3 && channels != 4) png_error(png, "unsupported pixel layout");
-  image.width = int(w);
-  image.height = int(h);
-  image.bpp = channels;
-  try {
-    image.pixels.assign(size_t(w) * h * size_t(channels), 0);
-  } catch (const std::bad_alloc&) {
-    std::snprintf(status.message, sizeof status.message, "out of memory");
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  const size_t stride = size_t(w) * size_t(channels);
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, image.pixels.data() + y * stride, nullptr);
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-}  // namespace
+// The codec itself is the build's back end (host/image/png_*.cpp).
 
 bool writePng(std::FILE* file, const Canvas& canvas, std::string& reason) {
   if (canvas.data().empty()) {
     reason = "the canvas has no pixels";
     return false;
   }
-  PngStatus status{};
-  if (writePngStream(file, canvas.width(), canvas.height(), canvas.bitsPerPixel() / 8, canvas.data().data(), status))
+  std::string message;
+  if (png::encode(file, canvas.width(), canvas.height(), canvas.bitsPerPixel() / 8, canvas.data().data(), message))
     return true;
   // A failing write of the file itself shows in ferror and errno; the caller names it.
-  if (!std::ferror(file)) reason = status.message;
+  if (!std::ferror(file)) reason = message;
   return false;
 }
 
@@ -457,17 +407,17 @@ bool readPng(const std::string& path, Canvas& canvas, std::string& error) {
     return false;
   }
   unsigned char sig[8];
-  if (std::fread(sig, 1, 8, file) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+  if (std::fread(sig, 1, 8, file) != 8 || std::memcmp(sig, png::kSignature, 8) != 0) {
     std::fclose(file);
     error = path + ": not a PNG file";
     return false;
   }
-  PngImage image;
-  PngStatus status{};
-  const bool ok = readPngStream(file, image, status);
+  png::Image image;
+  std::string message;
+  const bool ok = png::decode(file, kMaxPixels, image, message);
   std::fclose(file);
   if (!ok) {
-    error = path + ": " + status.message;
+    error = path + ": " + message;
     return false;
   }
   canvas.data_.swap(image.pixels);

@@ -1,10 +1,10 @@
 // Loading a plug-in library and driving it through c4d_main.
-#include <dlfcn.h>
-
 #include "host.h"
+#include "platform.h"
 
 namespace host {
 namespace {
+
 std::string& folderInUse() {
   static std::string folder;
   return folder;
@@ -19,16 +19,15 @@ LoadedPlugin::~LoadedPlugin() { unload(); }
 bool LoadedPlugin::load(const std::string& libraryPath, const std::string& pluginFolder, std::string& error,
                         LONG interfaceVersion) {
   unload();
-  handle_ = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  handle_ = platform::openLibrary(libraryPath);
   if (!handle_) {
-    const char* why = dlerror();
-    error = libraryPath + ": cannot load plug-in: " + (why ? why : "unknown error");
+    error = libraryPath + ": cannot load plug-in: " + platform::lastLoadError();
     return false;
   }
-  main_ = reinterpret_cast<LONG (*)(LONG, void*, void*, void*)>(dlsym(handle_, "c4d_main"));
+  main_ = reinterpret_cast<LONG (*)(LONG, void*, void*, void*)>(platform::findSymbol(handle_, "c4d_main"));
   if (!main_) {
     error = libraryPath + ": no c4d_main";
-    dlclose(handle_);
+    platform::closeLibrary(handle_);
     handle_ = nullptr;
     return false;
   }
@@ -38,7 +37,7 @@ bool LoadedPlugin::load(const std::string& libraryPath, const std::string& plugi
   LONG answer = call(C4DPL_INIT_SYS, &table_, const_cast<char*>(folder_.c_str()));
   if (answer != 1) {
     error = libraryPath + ": plug-in refused initialisation (answer " + std::to_string(answer) + ")";
-    dlclose(handle_);
+    platform::closeLibrary(handle_);
     handle_ = nullptr;
     main_ = nullptr;
     return false;
@@ -62,7 +61,7 @@ void LoadedPlugin::unload() {
   call(C4DPL_END);
   // The registered objects' code lives in the library: destroy them before it goes.
   unregisterAll();
-  dlclose(handle_);
+  platform::closeLibrary(handle_);
   handle_ = nullptr;
   main_ = nullptr;
 }

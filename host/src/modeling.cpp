@@ -22,7 +22,9 @@ Vector bendPoint(const Vector& q, Real angle, Real length) {
   const Real radius = length / angle;
   const Real t = std::min(std::max(q.y, Real(0)), length);
   const Real phi = angle * t / length;
-  const Real c = std::cos(phi), s = std::sin(phi), beyond = q.y - t;
+  // In double, then rounded: single-precision cosf and sinf differ by an ulp between C libraries
+  // (glibc, msvcrt), the rounded double results agree.
+  const Real c = Real(std::cos(double(phi))), s = Real(std::sin(double(phi))), beyond = q.y - t;
   return Vector(radius - (radius - q.x) * c + beyond * s, (radius - q.x) * s + beyond * c, q.z);
 }
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <unistd.h>
 
 #include "files.h"
 #include "host.h"
@@ -35,8 +34,9 @@ bool keepBackup(const std::string& path, std::string& backup, std::string& error
   if (!fs::is_regular_file(target, ec)) return true;  // nothing there to lose
   for (int n = 0; n < 1000; ++n) {
     backup = target + ".bak" + (n ? "." + std::to_string(n) : "");
-    if (link(target.c_str(), backup.c_str()) == 0) return true;
-    if (errno == EEXIST) continue;
+    fs::create_hard_link(target, backup, ec);
+    if (!ec) return true;
+    if (ec == std::errc::file_exists) continue;
     fs::copy_file(target, backup, fs::copy_options::none, ec);
     if (!ec) return true;
     if (ec == std::errc::file_exists) continue;
@@ -50,10 +50,15 @@ bool keepBackup(const std::string& path, std::string& backup, std::string& error
 }  // namespace
 std::string preferencesPath() {
   if (const char* own = std::getenv("TESSARY_PREFS")) return own;
+#ifdef _WIN32
+  const char* appData = std::getenv("APPDATA");
+  if (appData && *appData) return std::string(appData) + "\\tessary\\world.prefs";
+#else
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg) return std::string(xdg) + "/tessary/world.prefs";
   const char* home = std::getenv("HOME");
   if (home && *home) return std::string(home) + "/.config/tessary/world.prefs";
+#endif
   return "";
 }
 

@@ -36,7 +36,7 @@ LVector View::project(const LVector& world) const {
   LVector local(Dot(d, f.v1), Dot(d, f.v2), Dot(d, f.v3));
   double cx = width * 0.5, cy = height * 0.5;
   if (!camera.perspective) return LVector(cx + local.x * camera.zoom, cy - local.y * camera.zoom, local.z);
-  double focal = cx / std::tan(camera.fovDegrees * M_PI / 360.0);
+  double focal = cx / std::tan(camera.fovDegrees * 3.14159265358979323846 / 360.0);
   return LVector(cx + local.x * focal / local.z, cy - local.y * focal / local.z, local.z);
 }
 

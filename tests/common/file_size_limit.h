@@ -2,6 +2,13 @@
 // grow beyond `bytes` (writes past it fail with EFBIG instead of raising SIGXFSZ).
 #pragma once
 
+#ifdef _WIN32
+// Windows has no such limit: the tests that need one are skipped there.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(unsigned long long) {}
+};
+#else
 #include <sys/resource.h>
 
 #include <csignal>
@@ -26,3 +33,4 @@ class FileSizeLimit {
   rlimit old_{};
   void (*oldHandler_)(int) = nullptr;
 };
+#endif

@@ -1,7 +1,9 @@
 // Runs the level's host program as a user does, from a shell, and captures what it answers.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,11 +13,31 @@
 
 #include "temp_folder.h"
 
+#ifdef _WIN32
+// s in double quotes for cmd.exe and the C runtime's reading of a command line.
+inline std::string shellQuote(const std::string& s) {
+  std::string q = "\"";
+  for (char c : s) q += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return q + "\"";
+}
+#else
 // s in single quotes for the shell, with its own single quotes kept.
 inline std::string shellQuote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
+}
+#endif
+
+// Runs cmd in the system's shell; the exit status, -1 when the program did not exit by itself.
+inline int runShell(const std::string& cmd) {
+#ifdef _WIN32
+  // cmd.exe /c drops the first and the last quote of a line that starts with one: one pair more.
+  return std::system(("\"" + cmd + "\"").c_str());
+#else
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 struct ProgramResult {
@@ -32,14 +54,18 @@ inline ProgramResult runHostProgram(const std::vector<std::string>& args, const 
                                     const ProgramEnv& env = {}) {
   const TempFolder capture("tessary-run");
   const std::filesystem::path out = capture.path() / "stdout", err = capture.path() / "stderr";
+#ifdef _WIN32
+  std::string cmd = "cd /d " + shellQuote(workDir.string()) + " &&";
+  for (const auto& [name, value] : env) cmd += " set " + shellQuote(name + "=" + value) + " &&";
+#else
   std::string cmd = "cd " + shellQuote(workDir.string()) + " &&";
   for (const auto& [name, value] : env) cmd += " " + name + "=" + shellQuote(value);
+#endif
   cmd += " " + shellQuote(TESSARY_HOST_PROGRAM);
   for (const std::string& a : args) cmd += " " + shellQuote(a);
   cmd += " >" + shellQuote(out.string()) + " 2>" + shellQuote(err.string());
   ProgramResult r;
-  const int status = std::system(cmd.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.code = runShell(cmd);
   r.out = readFile(out);
   r.err = readFile(err);
   return r;

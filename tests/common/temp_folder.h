@@ -2,11 +2,10 @@
 // on it.
 #pragma once
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -34,9 +33,19 @@ inline std::vector<std::string> fileNames(const std::filesystem::path& dir) {
 class TempFolder {
  public:
   explicit TempFolder(const std::string& prefix = "tessary") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder " + pattern);
-    path_ = pattern;
+    // create_directory answers false when the name is taken: then another name.
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path p = base / (prefix + "-" + std::to_string(random() % 1000000000u));
+      std::error_code ec;
+      if (std::filesystem::create_directory(p, ec)) {
+        path_ = p;
+        return;
+      }
+      if (ec) throw std::runtime_error("cannot make a temporary folder " + p.string() + ": " + ec.message());
+    }
+    throw std::runtime_error("cannot make a temporary folder in " + base.string());
   }
   ~TempFolder() {
     std::error_code ec;

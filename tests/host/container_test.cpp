@@ -11,6 +11,7 @@
 #include "host.h"
 #include "host_prefs.h"
 #include "temp_folder.h"
+#include "portable.h"
 
 namespace {
 
@@ -322,6 +323,7 @@ TEST_F(WorldContainer, MissingFileAndUnwritableFolder) {
 }
 
 TEST_F(WorldContainer, FailedSaveKeepsTheOldFile) {
+  SKIP_ON_WINDOWS("no file size limit to make a disk look full");
   BaseContainer bc;
   bc.SetLong(1, 1);
   SetWorldContainer(bc);

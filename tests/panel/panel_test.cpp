@@ -66,7 +66,7 @@ TEST(PanelLayout, MissingDialogResourceFailsTheLayout) {
   fs::copy(fs::path(TESSARY_PLUGIN_DIR) / "res", root / "res", fs::copy_options::recursive);
   fs::remove_all(root / "res" / "dialogs");
   {
-    InProcessPlugin plugin(root.c_str());
+    InProcessPlugin plugin(root.string().c_str());
     ASSERT_EQ(plugin.startAnswer, 1);
     ActiveDocument active;
     PolygonObject* op = makeCube();

@@ -1,8 +1,10 @@
 // The host's preferences file, and the panel's two options kept from one run of the host
 // program to the next.
 #include <gtest/gtest.h>
-#include <stdlib.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "c4d.h"
 #include "host.h"
 #include "host_prefs.h"
+#include "portable.h"
 #include "program_runner.h"
 
 namespace fs = std::filesystem;
@@ -26,13 +29,9 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    setEnvironment(name, value);
   }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
+  ~ScopedEnv() { setEnvironment(name_, old_ ? old_->c_str() : nullptr); }
 
  private:
   const char* name_;
@@ -64,6 +63,18 @@ TEST_F(Preferences, PathComesFromTheEnvironment) {
     const char* home;
     std::string path;
   };
+#ifdef _WIN32
+  // Windows: the user's application data, whatever XDG_CONFIG_HOME and HOME say.
+  const Case cases[] = {
+      {"C:\\x\\p.prefs", "/cfg", "/home/u", "C:\\x\\p.prefs"},
+      {nullptr, "/cfg", "C:\\Users\\u\\AppData", "C:\\Users\\u\\AppData\\tessary\\world.prefs"},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv a("TESSARY_PREFS", c.prefs), b("XDG_CONFIG_HOME", c.xdg), h("APPDATA", c.home);
+    EXPECT_EQ(host::preferencesPath(), c.path);
+  }
+#else
   const Case cases[] = {
       {"/x/p.prefs", "/cfg", "/home/u", "/x/p.prefs"},
       {"", "/cfg", "/home/u", ""},  // set but empty: nothing is kept
@@ -75,11 +86,12 @@ TEST_F(Preferences, PathComesFromTheEnvironment) {
     ScopedEnv a("TESSARY_PREFS", c.prefs), b("XDG_CONFIG_HOME", c.xdg), h("HOME", c.home);
     EXPECT_EQ(host::preferencesPath(), c.path);
   }
+#endif
 }
 
 TEST_F(Preferences, SavedOnceAndLoadedAtTheNextStart) {
   const fs::path file = dir_ / "sub" / "world.prefs";
-  ScopedEnv env("TESSARY_PREFS", file.c_str());
+  ScopedEnv env("TESSARY_PREFS", file.string().c_str());
   ASSERT_TRUE(host::loadPreferences());
   setOptions(false, true);
   ASSERT_TRUE(host::savePreferences());
@@ -102,7 +114,7 @@ TEST_F(Preferences, SavedOnceAndLoadedAtTheNextStart) {
 }
 
 TEST_F(Preferences, AMissingFileGivesTheDefaults) {
-  ScopedEnv env("TESSARY_PREFS", (dir_ / "none.prefs").c_str());
+  ScopedEnv env("TESSARY_PREFS", (dir_ / "none.prefs").string().c_str());
   setOptions(false, false);
   EXPECT_TRUE(host::loadPreferences());
   EXPECT_EQ(GetWorldContainer().GetCount(), 0);
@@ -111,7 +123,7 @@ TEST_F(Preferences, AMissingFileGivesTheDefaults) {
 
 TEST_F(Preferences, ABrokenFileIsReportedAndReplacedByTheDefaults) {
   const fs::path file = dir_ / "world.prefs";
-  ScopedEnv env("TESSARY_PREFS", file.c_str());
+  ScopedEnv env("TESSARY_PREFS", file.string().c_str());
   for (const char* text : {"", "not prefs\n", "tessary-world 1\ncontainer 0\n  bool 12023\n", "\x01\x02\xff"}) {
     SCOPED_TRACE(text);
     std::ofstream(file, std::ios::binary) << text;
@@ -130,8 +142,9 @@ TEST_F(Preferences, ABrokenFileIsReportedAndReplacedByTheDefaults) {
 // A file that is there but cannot be checked or read holds what it holds: the defaults are used,
 // and it is written over only when this run changes the preferences.
 TEST_F(Preferences, AnUnreadableFileIsReportedAndLeftAlone) {
+  SKIP_ON_WINDOWS("symbolic links need privileges");
   const fs::path file = dir_ / "world.prefs";
-  ScopedEnv env("TESSARY_PREFS", file.c_str());
+  ScopedEnv env("TESSARY_PREFS", file.string().c_str());
   struct Case {
     const char* name;
     void (*make)(const fs::path&);
@@ -143,7 +156,8 @@ TEST_F(Preferences, AnUnreadableFileIsReportedAndLeftAlone) {
       // A link is written through, to its target: a loop of links has none.
       {"a symbolic link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, "cannot check", false},
   };
-  // Root reads whatever the permissions say.
+#ifndef _WIN32
+  // Root reads whatever the permissions say; Windows has no unreadable mode (only read-only).
   if (geteuid() != 0)
     cases.push_back({"a file without read permission",
                      [](const fs::path& p) {
@@ -151,6 +165,7 @@ TEST_F(Preferences, AnUnreadableFileIsReportedAndLeftAlone) {
                        fs::permissions(p, fs::perms::none);
                      },
                      "cannot open", true});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(file);
@@ -183,7 +198,7 @@ TEST_F(Preferences, AnUnreadableFileIsReportedAndLeftAlone) {
 }
 
 TEST_F(Preferences, AnUnwritableFileIsReported) {
-  ScopedEnv env("TESSARY_PREFS", (dir_ / "file" / "world.prefs").c_str());
+  ScopedEnv env("TESSARY_PREFS", (dir_ / "file" / "world.prefs").string().c_str());
   std::ofstream(dir_ / "file") << "a file where the folder should be";
   EXPECT_TRUE(host::loadPreferences());
   setOptions(true, false);

@@ -13,6 +13,7 @@
 #include "hostile_files.h"
 #include "mesh_io.h"
 #include "program_runner.h"
+#include "portable.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const std::string kCrate = std::string(TESSARY_SOURCE_DIR) + "/examples/data/cra
 
 // Each reader refuses a FIFO, a device and a folder at once, naming what it is.
 TEST(SpecialInputs, EveryReaderRefusesThemWithoutWaitingOrGrowing) {
+  SKIP_ON_WINDOWS("no FIFOs, no /dev/zero");
   const TempFolder temp;
   makeFifo(temp.path() / "fifo");
   fs::create_directory(temp.path() / "folder");
@@ -48,6 +50,7 @@ TEST(SpecialInputs, EveryReaderRefusesThemWithoutWaitingOrGrowing) {
 }
 
 TEST(SpecialInputs, TheHostProgramRefusesThemAsMeshScriptAndPreferences) {
+  SKIP_ON_WINDOWS("no FIFOs, no /dev/zero");
   const TempFolder temp;
   const fs::path fifo = makeFifo(temp.path() / "fifo.obj");
   const fs::path script = temp.write("load.script", "load fifo.obj\n");
@@ -83,6 +86,7 @@ std::string entries(const fs::path& dir) {
 }
 
 TEST(AtomicWrites, OnlyTheTargetChangesAndSpecialTargetsAreRefused) {
+  SKIP_ON_WINDOWS("no FIFOs, no /dev/null, links need privileges");
   const struct {
     const char* name;
     void (*make)(const fs::path& dir);
@@ -123,6 +127,7 @@ TEST(AtomicWrites, OnlyTheTargetChangesAndSpecialTargetsAreRefused) {
 }
 
 TEST(AtomicWrites, AFullDiskSaysWhyAndKeepsTheOldFile) {
+  SKIP_ON_WINDOWS("no file size limit to make a disk look full");
   const TempFolder temp;
   const fs::path target = temp.write("x.obj", "old");
   std::string reason;
@@ -136,6 +141,7 @@ TEST(AtomicWrites, AFullDiskSaysWhyAndKeepsTheOldFile) {
 }
 
 TEST(AtomicWrites, ANewFileGetsTheUsualModeAReplacedOneKeepsItsOwn) {
+  SKIP_ON_WINDOWS("no file modes beyond read-only");
   const TempFolder temp;
   const fs::path made = temp.path() / "new.obj", kept = temp.write("kept.obj", "old");
   fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -150,6 +156,7 @@ TEST(AtomicWrites, ANewFileGetsTheUsualModeAReplacedOneKeepsItsOwn) {
 
 // The script's save: the same rules, in the script's own message form.
 TEST(AtomicWrites, SaveInAScriptRefusesFoldersAndSpecialFiles) {
+  SKIP_ON_WINDOWS("no FIFOs");
   const TempFolder temp;
   fs::create_directories(temp.path() / "out");
   makeFifo(temp.path() / "out" / "fifo.obj");

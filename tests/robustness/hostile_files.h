@@ -12,7 +12,12 @@
 
 // A FIFO at path (no writer ever opens it: a reader that waits for one hangs).
 inline std::filesystem::path makeFifo(const std::filesystem::path& path) {
-  if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("cannot make the FIFO " + path.string());
+#ifdef _WIN32
+  if (true)  // no FIFOs in Windows' file systems: the tests that make one are skipped there
+#else
+  if (mkfifo(path.c_str(), 0644) != 0)
+#endif
+ throw std::runtime_error("cannot make the FIFO " + path.string());
   return path;
 }
 

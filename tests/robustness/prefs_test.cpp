@@ -9,6 +9,7 @@
 #include "host.h"
 #include "host_prefs.h"
 #include "program_runner.h"
+#include "portable.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ TEST_F(PreferencesFile, ABrokenFileIsKeptBesideBeforeItIsReplaced) {
 }
 
 TEST_F(PreferencesFile, ALinkIsWrittenThroughToItsTarget) {
+  SKIP_ON_WINDOWS("symbolic links need privileges");
   fs::create_directory(temp_.path() / "dotfiles");
   const fs::path real = temp_.write("dotfiles/world.prefs", kHeader + "end\n");
   fs::create_symlink("dotfiles/world.prefs", prefs_);

@@ -9,6 +9,7 @@
 #include "host.h"
 #include "host_resource.h"
 #include "plugin_fixture.h"
+#include "portable.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ TEST(ResourceNesting, DeepGroupsAreRefusedAtTheirLine) {
 }
 
 TEST(ResourceFiles, SpecialFilesAreRefusedWithoutWaiting) {
+  SKIP_ON_WINDOWS("no FIFOs, no /dev/zero");
   const struct {
     const char* file;
     const char* kind;

@@ -20,7 +20,7 @@ namespace {
 const std::string kSource = TESSARY_SOURCE_DIR;
 const std::string kCrate = kSource + "/examples/data/crate.obj";
 const std::string kWedge = kSource + "/examples/data/wedge.obj";
-const std::string kAssimp = "/usr/share/assimp/models/";
+const std::string kAssimp = TESSARY_TARGET_ROOT "/usr/share/assimp/models/";
 #ifdef API_R12
 const std::string kLevel = "12";
 const double kTol = 1e-12;

@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdio>
@@ -6,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "platform.h"
+#include "portable.h"
 #include "plugin_fixture.h"
 #include "program_runner.h"
 #include "temp_folder.h"
@@ -240,12 +241,12 @@ TEST(Registration, NullDuplicateAndMissingIcon) {
 
 class Library {
  public:
-  Library() : handle(dlopen(TESSARY_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL)) {
-    if (handle) main = reinterpret_cast<LONG (*)(LONG, void*, void*, void*)>(dlsym(handle, "c4d_main"));
+  Library() : handle(host::platform::openLibrary(TESSARY_PLUGIN_PATH)) {
+    if (handle) main = reinterpret_cast<LONG (*)(LONG, void*, void*, void*)>(host::platform::findSymbol(handle, "c4d_main"));
   }
   ~Library() {
     host::unregisterAll();
-    if (handle) dlclose(handle);
+    if (handle) host::platform::closeLibrary(handle);
   }
   LONG operator()(LONG action, void* p1 = nullptr, void* p2 = nullptr) { return main(action, p1, p2, nullptr); }
   void* handle;
@@ -300,6 +301,7 @@ TEST(Entry, EndRunsOnceEndCallsMatchInitCalls) {
 }
 
 TEST(Entry, LibraryExportsOnlyTheEntry) {
+  SKIP_ON_WINDOWS("no nm there; tools/windows.sh checks the exports with the toolchain's objdump");
   std::string cmd = std::string("nm -D --defined-only '") + TESSARY_PLUGIN_PATH + "'";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_TRUE(pipe);
