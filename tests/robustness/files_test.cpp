@@ -63,7 +63,12 @@ TEST(SpecialInputs, TheHostProgramRefusesThemAsMeshScriptAndPreferences) {
        "preferences: /dev/zero: cannot read file (it is a character device"},
       {"preferences from a FIFO", {temp.write("ok2.script", "echo hi\n").string()}, {{"TESSARY_PREFS", fifo.string()}},
        "preferences: " + fifo.string() + ": cannot read file (it is a FIFO"},
+      {"a script that is a FIFO", {makeFifo(temp.path() / "fifo.script").string()}, {},
+       (temp.path() / "fifo.script").string() + ": cannot read file (it is a FIFO"},
+      {"a script that is a folder", {(temp.path() / "sub.script").string()}, {},
+       (temp.path() / "sub.script").string() + ": cannot read file (it is a folder"},
   };
+  fs::create_directory(temp.path() / "sub.script");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramResult r = runHostProgram(c.args, temp.path(), c.env);
@@ -109,6 +114,8 @@ TEST(AtomicWrites, OnlyTheTargetChangesAndSpecialTargetsAreRefused) {
        "it is a character device, not a regular file", "x.obj -> /dev/null\n"},
       {"a folder", [](const fs::path& d) { fs::create_directory(d / "sub"); }, "sub", "it is a folder, not a file", "sub (special)\n"},
       {"the folder itself", [](const fs::path&) {}, ".", "it is a folder, not a file", ""},
+      {"a file as its folder", [](const fs::path& d) { std::ofstream(d / "x.obj") << "mine"; }, "x.obj/y.obj",
+       "Not a directory", "x.obj = mine\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,6 +167,7 @@ TEST(AtomicWrites, SaveInAScriptRefusesFoldersAndSpecialFiles) {
       {".", "cannot write out/.: it is a folder, not a file"},
       {"fifo.obj", "cannot write out/fifo.obj: it is a FIFO, not a regular file"},
       {"x.obj", ""},
+      {"x.obj/y.obj", "cannot write out/x.obj/y.obj: Not a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);

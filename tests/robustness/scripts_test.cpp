@@ -1,4 +1,5 @@
-// Script files: every line end counts, so no line is lost in a longer one.
+// Script files: every line end counts, so no line is lost in a longer one; no line is so long
+// that splitting it takes memory without bound.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,22 @@ TEST(ScriptLineEnds, CrLfAndCrlfAllEndALine) {
     EXPECT_EQ(r.out.find("never"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(script.string() + ":3: "), std::string::npos) << r.err;
   }
+}
+
+TEST(ScriptLines, ALineBeyondAMebibyteIsRefusedAtItsLine) {
+  const TempFolder temp;
+  const size_t limit = size_t(1) << 20;
+  // The longest line runs; one byte more is refused before anything of it runs.
+  const std::string longest = "echo " + std::string(limit - 5, 'a');
+  const auto script = temp.write("long.script", longest + "\n" + longest + "a\necho never\n");
+  const ProgramResult r = runHostProgram({script.string()}, temp.path());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find(std::string(limit - 5, 'a') + "\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("never"), std::string::npos);
+  EXPECT_NE(r.err.find(script.string() + ":2: line of " + std::to_string(limit + 1) + " bytes refused (at most " +
+                       std::to_string(limit) + ")"),
+            std::string::npos)
+      << r.err.substr(0, 300);
 }
 
 }  // namespace
