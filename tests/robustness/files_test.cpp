@@ -132,14 +132,16 @@ TEST(AtomicWrites, OnlyTheTargetChangesAndSpecialTargetsAreRefused) {
 TEST(AtomicWrites, AFullDiskSaysWhyAndKeepsTheOldFile) {
   const TempFolder temp;
   const fs::path target = temp.write("x.obj", "old");
+  temp.write("x.obj.tmp", "mine");  // the failure removes its own temporary only
   std::string reason;
   {
     const FileSizeLimit full(16);
     EXPECT_FALSE(host::writeFileAtomically(target.string(), std::string(4096, 'n'), reason));
   }
   EXPECT_EQ(reason, "File too large");
-  EXPECT_EQ(fileNames(temp.path()), std::vector<std::string>{"x.obj"});
+  EXPECT_EQ(fileNames(temp.path()), (std::vector<std::string>{"x.obj", "x.obj.tmp"}));
   EXPECT_EQ(readFile(target), "old");
+  EXPECT_EQ(readFile(temp.path() / "x.obj.tmp"), "mine");
 }
 
 TEST(AtomicWrites, ANewFileGetsTheUsualModeAReplacedOneKeepsItsOwn) {
@@ -168,6 +170,7 @@ TEST(AtomicWrites, SaveInAScriptRefusesFoldersAndSpecialFiles) {
       {"fifo.obj", "cannot write out/fifo.obj: it is a FIFO, not a regular file"},
       {"x.obj", ""},
       {"x.obj/y.obj", "cannot write out/x.obj/y.obj: Not a directory"},
+      {"/dev/full", "cannot write /dev/full: it is a character device, not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
