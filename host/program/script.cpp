@@ -398,6 +398,9 @@ bool runText(const std::string& text, const std::string& name, Context& ctx) {
       if (view.size() > kMaxLineBytes)
         throw Error("line of " + std::to_string(view.size()) + " bytes refused (at most " +
                     std::to_string(kMaxLineBytes) + ")");
+      // A NUL would cut every message that quotes the line; it is no part of text.
+      if (view.find('\0') != std::string_view::npos)
+        throw Error("unexpected NUL byte; scripts are ASCII or UTF-8 text (UTF-16 is not supported)");
       const std::string line(view);
       std::vector<std::string> words = splitWords(line);
       if (words.empty()) continue;

@@ -75,6 +75,14 @@ TEST_F(PreferencesFile, ALinkIsWrittenThroughToItsTarget) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(prefs_));
   EXPECT_NE(readFile(real).find("long 12023 0"), std::string::npos) << readFile(real);
+
+  // A link whose target is not made yet: the target's folder is made, as for a plain path.
+  fs::remove(prefs_);
+  fs::create_symlink("dotfiles/new/world.prefs", prefs_);
+  const ProgramResult dangling = change(prefs_);
+  EXPECT_EQ(dangling.code, 0) << dangling.err;
+  EXPECT_TRUE(fs::is_symlink(prefs_));
+  EXPECT_NE(readFile(temp_.path() / "dotfiles/new/world.prefs").find("long 12023 0"), std::string::npos);
 }
 
 TEST_F(PreferencesFile, ChangedPreferencesThatCannotBeSavedFailTheRun) {

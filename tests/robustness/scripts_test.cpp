@@ -39,4 +39,25 @@ TEST(ScriptLines, ALineBeyondAMebibyteIsRefusedAtItsLine) {
       << r.err.substr(0, 300);
 }
 
+TEST(ScriptLines, ANulByteIsRefusedAtItsLine) {
+  const struct {
+    const char* name;
+    std::string text;
+    int line;
+  } cases[] = {{"a NUL in a word", std::string("echo ok\necho a\0b\necho never\n", 28), 2},
+               {"UTF-16", std::string("\xff\xfe" "e\0c\0h\0o\0\n\0", 12) + "echo never\n", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder temp;
+    const auto script = temp.write("nul.script", c.text);
+    const ProgramResult r = runHostProgram({script.string()}, temp.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out.find("never"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(script.string() + ":" + std::to_string(c.line) +
+                         ": unexpected NUL byte; scripts are ASCII or UTF-8 text (UTF-16 is not supported)"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
 }  // namespace
