@@ -81,7 +81,8 @@ bool loadPreferences() {
       return true;
     case WorldFile::Unreadable:
       // What the file holds is unknown, not wrong: it is only written over when this run changes
-      // the preferences.
+      // the preferences, and kept beside first (a file this user may not read is still theirs).
+      backUp = true;
       diagnose("preferences: " + error + "; using the defaults");
       return false;
     case WorldFile::Broken: break;

@@ -2,6 +2,8 @@
 // written: nothing of it is lost, and a failed save fails the run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -65,6 +67,20 @@ TEST_F(PreferencesFile, ABrokenFileIsKeptBesideBeforeItIsReplaced) {
   std::string error;
   EXPECT_EQ(host::readWorldContainer(prefs_.string(), error), host::WorldFile::Loaded) << error;
   host::resetWorldContainer();
+}
+
+TEST_F(PreferencesFile, AFileThatCantBeReadIsKeptBesideBeforeItIsReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string theirs = kHeader + "  long 1 5\nend\n";
+  temp_.write("world.prefs", theirs);
+  fs::permissions(prefs_, fs::perms::none);
+  const ProgramResult r = change(prefs_);
+  EXPECT_EQ(r.code, 0) << r.err;
+  // Both keep the file's own mode, which is none.
+  fs::permissions(prefs_.string() + ".bak", fs::perms::owner_read);
+  fs::permissions(prefs_, fs::perms::owner_read);
+  EXPECT_EQ(readFile(prefs_.string() + ".bak"), theirs);
+  EXPECT_NE(readFile(prefs_).find("long 12023 0"), std::string::npos);
 }
 
 TEST_F(PreferencesFile, ALinkIsWrittenThroughToItsTarget) {
