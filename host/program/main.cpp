@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "files.h"
 #include "host.h"
 #include "host_panel.h"
 #include "host_prefs.h"
@@ -97,9 +98,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: a script's name ends in .script\n", scriptPath.c_str());
     return 2;
   }
-  if (!scriptPath.empty() && !fs::is_regular_file(scriptPath)) {
-    std::fprintf(stderr, "%s: cannot open the script\n", scriptPath.c_str());
-    return 1;
+  if (!scriptPath.empty()) {
+    // Refused before the plug-in starts, with the reason: missing, a folder, a FIFO, a device.
+    std::string why;
+    const int fd = host::openRegularFile(scriptPath, why);
+    if (fd < 0) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return 1;
+    }
+    close(fd);
   }
 
   const std::string folder = defaultPluginFolder();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string_view>
@@ -399,12 +400,22 @@ BaseTag* findTag(Context& ctx, BaseObject* op, const std::string& spec) {
 
 // ---- Running ------------------------------------------------------------------------------------
 
+// No action needs more; a longer line is refused before its words are split, as they take
+// tens of times its size in memory.
+constexpr size_t kMaxLineBytes = 1 << 20;
+
 bool runText(const std::string& text, const std::string& name, Context& ctx) {
   size_t pos = 0;
   std::string_view view;
   for (size_t lineNo = 1; host::nextLine(text, pos, view); ++lineNo) {
-    const std::string line(view);
     try {
+      if (view.size() > kMaxLineBytes)
+        throw Error("line of " + std::to_string(view.size()) + " bytes refused (at most " +
+                    std::to_string(kMaxLineBytes) + ")");
+      // A NUL would cut every message that quotes the line; it is no part of text.
+      if (view.find('\0') != std::string_view::npos)
+        throw Error("unexpected NUL byte; scripts are ASCII or UTF-8 text (UTF-16 is not supported)");
+      const std::string line(view);
       std::vector<std::string> words = splitWords(line);
       if (words.empty()) continue;
       const ActionInfo* action = nullptr;
@@ -413,7 +424,8 @@ bool runText(const std::string& text, const std::string& name, Context& ctx) {
       if (action) used = 2;
       else action = findAction(words[0]);
       if (!action) throw Error(unknownAction(words));
-      Args args(std::vector<std::string>(words.begin() + long(used), words.end()));
+      Args args(std::vector<std::string>(std::make_move_iterator(words.begin() + long(used)),
+                                         std::make_move_iterator(words.end())));
       try {
         action->run(ctx, args);
       } catch (const ArgsError& e) {

@@ -496,31 +496,45 @@ class DescParser {
   std::map<int, int> idLines_;
 };
 
-// Ranges and defaults that no value can meet: reported, not refused, as the host would start.
+// Elements no value can meet, or that give numbers to a kind holding none: reported, not
+// refused, as the host would start.
 void checkRanges(const Description& d, std::vector<std::string>& warnings) {
-  auto number = [](const std::vector<std::string>& v, double& x) {
-    if (v.size() != 1) return false;
-    char* end = nullptr;
-    x = std::strtod(v[0].c_str(), &end);
-    return end != v[0].c_str() && *end == 0;
-  };
+  static const char* const kNumberKeys[] = {"MIN", "MAX", "STEP", "DEFAULT"};
   for (const DescParam& p : d.params) {
-    if (p.kind != "BOOL" && p.kind != "LONG" && p.kind != "REAL") continue;
     auto warn = [&](const std::string& reason) {
       warnings.push_back(d.path + ":" + std::to_string(p.line) + ": " + p.kind + " " +
                          (p.symbol.empty() ? std::to_string(p.id) : p.symbol) + ": " + reason);
     };
-    double lo = 0, hi = 0, x = 0;
-    for (const char* key : {"MIN", "MAX", "STEP", "DEFAULT"}) {
+    if (p.kind == "LINK" || p.kind == "BUTTON" || p.kind == "SEPARATOR") {
+      for (const char* key : kNumberKeys)
+        if (p.props.count(key)) warn(std::string(key) + " given, but a " + p.kind + " holds no number");
+      continue;
+    }
+    if (p.kind != "BOOL" && p.kind != "LONG" && p.kind != "REAL") continue;
+    const bool whole = p.kind != "REAL";
+    std::map<std::string, double> value;  // the finite numbers given
+    for (const char* key : kNumberKeys) {
       auto it = p.props.find(key);
       if (it == p.props.end()) continue;
-      if (!number(it->second, x)) warn(std::string(key) + " is not a number");
-      else if (!std::isfinite(x)) warn(std::string(key) + " " + it->second[0] + " is not a finite number");
+      const std::string said = std::string(key) + " " + (it->second.empty() ? "" : it->second[0]);
+      char* end = nullptr;
+      const double x = it->second.size() == 1 ? std::strtod(it->second[0].c_str(), &end) : 0.0;
+      if (!end || end == it->second[0].c_str() || *end) warn(std::string(key) + " is not a number");
+      else if (!std::isfinite(x)) warn(said + " is not a finite number");
+      else if (whole && x != std::floor(x)) warn(said + " is not a whole number, as a " + p.kind + " holds");
+      else if (whole && (x < INT_MIN || x > INT_MAX)) warn(said + " is beyond what a " + p.kind + " holds");
+      else value[key] = x;
     }
-    auto lowest = p.props.find("MIN"), highest = p.props.find("MAX");
-    if (lowest != p.props.end() && highest != p.props.end() && number(lowest->second, lo) &&
-        number(highest->second, hi) && lo > hi)
-      warn("MIN " + lowest->second[0] + " is above MAX " + highest->second[0]);
+    auto given = [&](const char* key) { return value.count(key) > 0; };
+    auto text = [&](const char* key) { return std::string(key) + " " + p.props.at(key)[0]; };
+    if (given("MIN") && given("MAX") && value["MIN"] > value["MAX"]) warn(text("MIN") + " is above " + text("MAX"));
+    if (given("STEP") && value["STEP"] <= 0) warn(text("STEP") + " is not above 0");
+    if (given("DEFAULT")) {
+      const double x = value["DEFAULT"];
+      if (p.kind == "BOOL" && x != 0 && x != 1) warn(text("DEFAULT") + " is neither 0 nor 1");
+      else if (given("MIN") && x < value["MIN"]) warn(text("DEFAULT") + " is below " + text("MIN"));
+      else if (given("MAX") && x > value["MAX"]) warn(text("DEFAULT") + " is above " + text("MAX"));
+    }
   }
 }
 

@@ -86,7 +86,8 @@ bool loadPreferences() {
       return true;
     case WorldFile::Unreadable:
       // What the file holds is unknown, not wrong: it is only written over when this run changes
-      // the preferences.
+      // the preferences, and kept beside first (a file this user may not read is still theirs).
+      backUp = true;
       diagnose("preferences: " + error + "; using the defaults");
       return false;
     case WorldFile::Broken: break;
@@ -103,10 +104,12 @@ bool savePreferences() {
   const BaseContainer now = GetWorldContainer();
   const bool changed = !(now == kept);
   if (path.empty() || (!replace && !changed)) return true;
+  // The folder is made where the file goes: beside the link's target when the path is a link.
+  std::string target, error, backup;
+  if (!resolveWriteTarget(path, target, error)) target = path;
   std::error_code ec;
-  const fs::path folder = fs::path(path).parent_path();
+  const fs::path folder = fs::path(target).parent_path();
   if (!folder.empty()) fs::create_directories(folder, ec);
-  std::string error, backup;
   if (backUp) {
     if (!keepBackup(path, backup, error)) {
       diagnose("preferences: " + error + "; not replaced");

@@ -66,7 +66,12 @@ TEST(SpecialInputs, TheHostProgramRefusesThemAsMeshScriptAndPreferences) {
        "preferences: /dev/zero: cannot read file (it is a character device"},
       {"preferences from a FIFO", {temp.write("ok2.script", "echo hi\n").string()}, {{"TESSARY_PREFS", fifo.string()}},
        "preferences: " + fifo.string() + ": cannot read file (it is a FIFO"},
+      {"a script that is a FIFO", {makeFifo(temp.path() / "fifo.script").string()}, {},
+       (temp.path() / "fifo.script").string() + ": cannot read file (it is a FIFO"},
+      {"a script that is a folder", {(temp.path() / "sub.script").string()}, {},
+       (temp.path() / "sub.script").string() + ": cannot read file (it is a folder"},
   };
+  fs::create_directory(temp.path() / "sub.script");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramResult r = runHostProgram(c.args, temp.path(), c.env);
@@ -113,6 +118,8 @@ TEST(AtomicWrites, OnlyTheTargetChangesAndSpecialTargetsAreRefused) {
        "it is a character device, not a regular file", "x.obj -> /dev/null\n"},
       {"a folder", [](const fs::path& d) { fs::create_directory(d / "sub"); }, "sub", "it is a folder, not a file", "sub (special)\n"},
       {"the folder itself", [](const fs::path&) {}, ".", "it is a folder, not a file", ""},
+      {"a file as its folder", [](const fs::path& d) { std::ofstream(d / "x.obj") << "mine"; }, "x.obj/y.obj",
+       "Not a directory", "x.obj = mine\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,14 +137,16 @@ TEST(AtomicWrites, AFullDiskSaysWhyAndKeepsTheOldFile) {
   SKIP_ON_WINDOWS("no file size limit to make a disk look full");
   const TempFolder temp;
   const fs::path target = temp.write("x.obj", "old");
+  temp.write("x.obj.tmp", "mine");  // the failure removes its own temporary only
   std::string reason;
   {
     const FileSizeLimit full(16);
     EXPECT_FALSE(host::writeFileAtomically(target.string(), std::string(4096, 'n'), reason));
   }
   EXPECT_EQ(reason, "File too large");
-  EXPECT_EQ(fileNames(temp.path()), std::vector<std::string>{"x.obj"});
+  EXPECT_EQ(fileNames(temp.path()), (std::vector<std::string>{"x.obj", "x.obj.tmp"}));
   EXPECT_EQ(readFile(target), "old");
+  EXPECT_EQ(readFile(temp.path() / "x.obj.tmp"), "mine");
 }
 
 TEST(AtomicWrites, ANewFileGetsTheUsualModeAReplacedOneKeepsItsOwn) {
@@ -167,6 +176,8 @@ TEST(AtomicWrites, SaveInAScriptRefusesFoldersAndSpecialFiles) {
       {".", "cannot write out/.: it is a folder, not a file"},
       {"fifo.obj", "cannot write out/fifo.obj: it is a FIFO, not a regular file"},
       {"x.obj", ""},
+      {"x.obj/y.obj", "cannot write out/x.obj/y.obj: Not a directory"},
+      {"/dev/full", "cannot write /dev/full: it is a character device, not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);

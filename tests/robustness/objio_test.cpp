@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -204,17 +205,46 @@ TEST_F(ObjRobustness, ScriptSaveOntoAFolderSaysSo) {
   EXPECT_NE(r.err.find("folder"), std::string::npos) << r.err;
 }
 
-// The whole way through the host: a point moved out of range is refused at the save.
-TEST_F(ObjRobustness, ScriptSaveOfAnInfinitePointFailsWithItsLine) {
-  file("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "tri.obj");
-  const std::string script =
-      temp_.write("inf.script", "load tri.obj\nmove tri 1.7e308 0 0 1\nmove tri 1.7e308 0 0 1\nsave tri out.obj\n");
-  const fs::path out = temp_.path() / "out";
-  ProgramResult r = runHostProgram({"-o", out.string(), script}, temp_.path());
-  EXPECT_NE(r.code, 0);
-  EXPECT_NE(r.err.find(script + ":4: "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("object 'tri': point 1 is infinite"), std::string::npos) << r.err;
-  EXPECT_FALSE(fs::exists(out / "out.obj"));
+// The whole way through the host: values that became infinite or nan are refused at the save,
+// with its line, and nothing is written. Extreme tool settings overflow only in single precision.
+TEST_F(ObjRobustness, ScriptSaveOfNonFiniteValuesFailsWithItsLine) {
+  const std::string crate = std::string(TESSARY_SOURCE_DIR) + "/examples/data/crate.obj";
+  const std::string tool = "load \"" + crate + "\"\nactivate Crate\nuvmap activate\n";
+  const struct {
+    const char* name;
+    std::string lines;  // the last one saves
+    bool single, twelve;  // whether level 11.5 / 12 saves
+    std::string error;
+  } cases[] = {
+      {"two finite moves", "load \"" + crate + "\"\nmove Crate 1.7e308 0 0 1\nmove Crate 1.7e308 0 0 1\nsave Crate out.obj\n",
+       false, false, "object 'Crate': point 1 is infinite"},
+      {"rect of width 0 with a huge border",
+       tool + "uvmap set UVMAPTOOL_REGION 2\nuvmap set UVMAPTOOL_RECT_WIDTH 0\nuvmap set UVMAPTOOL_BORDER 1e308\n"
+              "uvmap apply\nsave Crate out.obj\n",
+       false, true, "object 'Crate': UV of polygon 0 corner a is nan"},
+      {"a huge cylindrical parameter",
+       tool + "uvmap set UVMAPTOOL_PROJECTION 3\nuvmap set UVMAPTOOL_PARAM1 1e308\nuvmap apply\nsave Crate out.obj\n", false,
+       true, "object 'Crate': UV of polygon 0 corner a is infinite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = temp_.write("save.script", c.lines);
+    const fs::path out = temp_.path() / "out";
+    fs::remove_all(out);
+    const ProgramResult r = runHostProgram({"-o", out.string(), script}, temp_.path());
+    const auto lastLine = std::count(c.lines.begin(), c.lines.end(), '\n');
+    if (kSinglePrecision ? c.single : c.twelve) {
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_TRUE(fs::exists(out / "out.obj"));
+      continue;
+    }
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(script + ":" + std::to_string(lastLine) + ": cannot write " + (out / "out.obj").string() + ": " +
+                         c.error),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(out / "out.obj"));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // written: nothing of it is lost, and a failed save fails the run.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -68,6 +70,20 @@ TEST_F(PreferencesFile, ABrokenFileIsKeptBesideBeforeItIsReplaced) {
   host::resetWorldContainer();
 }
 
+TEST_F(PreferencesFile, AFileThatCantBeReadIsKeptBesideBeforeItIsReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string theirs = kHeader + "  long 1 5\nend\n";
+  temp_.write("world.prefs", theirs);
+  fs::permissions(prefs_, fs::perms::none);
+  const ProgramResult r = change(prefs_);
+  EXPECT_EQ(r.code, 0) << r.err;
+  // Both keep the file's own mode, which is none.
+  fs::permissions(prefs_.string() + ".bak", fs::perms::owner_read);
+  fs::permissions(prefs_, fs::perms::owner_read);
+  EXPECT_EQ(readFile(prefs_.string() + ".bak"), theirs);
+  EXPECT_NE(readFile(prefs_).find("long 12023 0"), std::string::npos);
+}
+
 TEST_F(PreferencesFile, ALinkIsWrittenThroughToItsTarget) {
   SKIP_ON_WINDOWS("symbolic links need privileges");
   fs::create_directory(temp_.path() / "dotfiles");
@@ -77,6 +93,14 @@ TEST_F(PreferencesFile, ALinkIsWrittenThroughToItsTarget) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(prefs_));
   EXPECT_NE(readFile(real).find("long 12023 0"), std::string::npos) << readFile(real);
+
+  // A link whose target is not made yet: the target's folder is made, as for a plain path.
+  fs::remove(prefs_);
+  fs::create_symlink("dotfiles/new/world.prefs", prefs_);
+  const ProgramResult dangling = change(prefs_);
+  EXPECT_EQ(dangling.code, 0) << dangling.err;
+  EXPECT_TRUE(fs::is_symlink(prefs_));
+  EXPECT_NE(readFile(temp_.path() / "dotfiles/new/world.prefs").find("long 12023 0"), std::string::npos);
 }
 
 TEST_F(PreferencesFile, ChangedPreferencesThatCannotBeSavedFailTheRun) {

@@ -89,37 +89,46 @@ TEST(StartupDiagnostics, WhatIsLeftOutIsReportedNamingTheFile) {
     const char* file;  // in res/; "" removes the description files
     std::string text;
     std::string said;  // the diagnostic, after the res/ folder's path
+    std::string from, to;  // an edit of the file, when from is given
   } cases[] = {
-      {"a missing description", "", "", "/description/TuvwObj.res: not found; the tag plug-in 1018926 is registered without its description"},
+      {"a missing description", "", "", "/description/TuvwObj.res: not found; the tag plug-in 1018926 is registered without its description", "", ""},
       {"an empty menu name", "strings_us/c4d_strings.str", "",
-       "/strings_us/c4d_strings.str: no name for the command plug-in 1018925 (empty string); it is registered without one"},
-      {"a corrupt icon", "UVMap.tif", "II*\0garbage", "/UVMap.tif: not a readable TIFF image"},
-      {"a huge icon", "UVDraw.tif", tiffClaiming(16384, 16384), "/UVDraw.tif: image of 16384x16384 pixels refused"},
-      {"MIN above MAX", "description/TuvwObj.res", "", "/description/TuvwObj.res:{LINE}: REAL UVWOBJ_DISTORTION_TRANSPARENCY: MIN 2.0 is above MAX 1.0"},
-      {"DEFAULT nan", "description/TuvwObj.res", "", "/description/TuvwObj.res:{LINE}: REAL UVWOBJ_WELD_TOLERANCE: DEFAULT nan is not a finite number"},
+       "/strings_us/c4d_strings.str: no name for the command plug-in 1018925 (empty string); it is registered without one",
+       "\"UVW Object\";", "\"\";"},
+      {"a corrupt icon", "UVMap.tif", "II*\0garbage", "/UVMap.tif: not a readable TIFF image", "", ""},
+      {"a huge icon", "UVDraw.tif", tiffClaiming(16384, 16384), "/UVDraw.tif: image of 16384x16384 pixels refused", "", ""},
+      {"MIN above MAX", "description/TuvwObj.res", "", "/description/TuvwObj.res:{LINE}: REAL UVWOBJ_DISTORTION_TRANSPARENCY: MIN 2.0 is above MAX 1.0",
+       "MIN 0.0; MAX 1.0;", "MIN 2.0; MAX 1.0;"},
+      {"DEFAULT nan", "description/TuvwObj.res", "", "/description/TuvwObj.res:{LINE}: REAL UVWOBJ_WELD_TOLERANCE: DEFAULT nan is not a finite number",
+       "MIN 0.0; STEP 0.1;", "MIN 0.0; STEP 0.1; DEFAULT nan;"},
+      {"DEFAULT below MIN", "description/TuvwObj.res", "", "/description/TuvwObj.res:{LINE}: REAL UVWOBJ_WELD_TOLERANCE: DEFAULT -1 is below MIN 0.0",
+       "MIN 0.0; STEP 0.1;", "MIN 0.0; STEP 0.1; DEFAULT -1;"},
+      {"STEP not above 0", "description/TuvwObj.res", "", "/description/TuvwObj.res:{LINE}: REAL UVWOBJ_WELD_TOLERANCE: STEP -0.1 is not above 0",
+       "MIN 0.0; STEP 0.1;", "MIN 0.0; STEP -0.1;"},
+      {"a fraction on a LONG", "description/TuvwObj.res", "",
+       "/description/TuvwObj.res:{LINE}: LONG UVWOBJ_ARRANGE_COUNT: MIN 0.5 is not a whole number, as a LONG holds",
+       "LONG UVWOBJ_ARRANGE_COUNT { MIN 0; }", "LONG UVWOBJ_ARRANGE_COUNT { MIN 0.5; }"},
+      {"a number on a LINK", "description/TuvwObj.res", "",
+       "/description/TuvwObj.res:{LINE}: LINK UVWOBJ_LINK_OBJECT: MAX given, but a LINK holds no number",
+       "LINK UVWOBJ_LINK_OBJECT { ACCEPT { Opolygon; } }", "LINK UVWOBJ_LINK_OBJECT { ACCEPT { Opolygon; } MAX 3; }"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const PluginFolderCopy plugin;
-    const std::string name = c.name;
-    std::string said = c.said;  // the description's line of the change replaces {LINE}
-    if (name == "a missing description") {
+    std::string said = c.said;  // the line of the edit replaces {LINE}
+    if (!*c.file) {
       fs::remove(plugin.res() / "description/TuvwObj.res");
       fs::remove(plugin.res() / "description/TuvwObj.h");
       fs::remove(plugin.res() / "strings_us/description/TuvwObj.str");
-    } else if (name == "an empty menu name") {
-      std::string strings = readFile(plugin.res() / c.file);
-      const std::string entry = "\"UVW Object\";";
-      strings.replace(strings.find(entry), entry.size(), "\"\";");
-      plugin.put(c.file, strings);
-    } else if (name == "MIN above MAX" || name == "DEFAULT nan") {
-      std::string desc = readFile(plugin.res() / c.file);
-      const std::string from = name == "MIN above MAX" ? "MIN 0.0; MAX 1.0;" : "MIN 0.0; STEP 0.1;";
-      const size_t at = desc.find(from);
-      desc.replace(at, from.size(), name == "MIN above MAX" ? "MIN 2.0; MAX 1.0;" : from + " DEFAULT nan;");
-      const auto line = std::count(desc.begin(), desc.begin() + long(at), '\n') + 1;
-      said.replace(said.find("{LINE}"), 6, std::to_string(line));
-      plugin.put(c.file, desc);
+    } else if (!c.from.empty()) {
+      std::string text = readFile(plugin.res() / c.file);
+      const size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos) << c.from;
+      text.replace(at, c.from.size(), c.to);
+      const size_t mark = said.find("{LINE}");
+      if (mark != std::string::npos)
+        said.replace(mark, 6, std::to_string(std::count(text.begin(), text.begin() + long(at), '\n') + 1));
+      plugin.put(c.file, text);
     } else {
       plugin.put(c.file, c.text);
     }

@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(All, BadInput, ::testing::ValuesIn(badCases()), ByName(
 TEST_F(Scripts, ProgramRefusesMissingScriptsOtherFilesAndBadOptions) {
   ProgramResult missing = run({dir_.string() + "/none.script"});
   EXPECT_NE(missing.code, 0);
-  EXPECT_NE(missing.err.find("none.script: cannot open the script"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("none.script: cannot open file (No such file or directory)"), std::string::npos) << missing.err;
   ProgramResult other = run({kCrate});
   EXPECT_NE(other.code, 0);
   EXPECT_NE(other.err.find("ends in .script"), std::string::npos) << other.err;
