@@ -13,6 +13,8 @@ namespace host {
 // anything else (a folder, a FIFO, a device, a socket) is refused without blocking on it. On
 // failure -1, and error reads "PATH: reason".
 int openRegularFile(const std::string& path, std::string& error);
+// Closes a descriptor that openRegularFile gave.
+void closeFile(int fd);
 
 // Reads a regular file whole into out. Never reads more than the size the file had when it was
 // opened, so a file that grows while it is read cannot make it grow without bound. On failure

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", why.c_str());
       return 1;
     }
-    close(fd);
+    host::closeFile(fd);
   }
 
   const std::string folder = defaultPluginFolder();

@@ -200,6 +200,8 @@ int openRegularFile(const std::string& path, std::string& error) {
   return fd;
 }
 
+void closeFile(int fd) { close(fd); }
+
 bool readRegularFile(const std::string& path, std::string& out, std::string& error) {
   const int fd = openRegularFile(path, error);
   if (fd < 0) return false;
