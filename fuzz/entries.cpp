@@ -2,13 +2,12 @@
 // each reader answers.
 #include "entries.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <random>
 #include <stdexcept>
 
 #include "c4d.h"
@@ -54,14 +53,20 @@ const std::string& scratchFolder() {
   static const std::string folder = [] {
     std::error_code ec;
     const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "tessary-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder " + pattern);
-    static const std::string made = pattern;
+    // create_directory answers false when the name is taken: then another name.
+    std::mt19937_64 random{std::random_device{}()};
+    static std::string made;
+    for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
+      const fs::path p = base / ("tessary-fuzz-" + std::to_string(random() % 1000000000u));
+      if (fs::create_directory(p, ec)) made = p.string();
+      else if (ec) throw std::runtime_error("cannot make a scratch folder " + p.string() + ": " + ec.message());
+    }
+    if (made.empty()) throw std::runtime_error("cannot make a scratch folder in " + base.string());
     std::atexit([] {
       std::error_code ignored;
       fs::remove_all(made, ignored);
     });
-    return pattern;
+    return made;
   }();
   return folder;
 }

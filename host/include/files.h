@@ -9,6 +9,15 @@
 
 namespace host {
 
+// The path of relative (names joined by '/') inside folder, the one way the host makes a path of
+// pieces: folder + '/' + relative on POSIX systems; on Windows joined with '\\' and every '/'
+// turned into '\\', as the system itself writes paths there.
+std::string joinPath(const std::string& folder, const std::string& relative);
+// The last name of path: what follows its last separator ('/', on Windows '\\' too).
+std::string fileNameOf(const std::string& path);
+// path without the separators it ends in (a root stays).
+std::string withoutTrailingSeparators(const std::string& path);
+
 // Opens path for reading when it is a regular file (following links) and answers its descriptor;
 // anything else (a folder, a FIFO, a device, a socket) is refused without blocking on it. On
 // failure -1, and error reads "PATH: reason".

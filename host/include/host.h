@@ -149,6 +149,8 @@ void diagnose(const std::string& text);
 const std::string& currentPluginFolder();
 // Set by LoadedPlugin around its calls; a host that runs a plug-in in-process sets it itself.
 void setCurrentPluginFolder(const std::string& folder);
+// An icon's file, given by name: in the res/ folder of the plug-in being run.
+std::string pluginIconFile(const std::string& name);
 }  // namespace host
 
 namespace host {

@@ -54,11 +54,13 @@ void viewSave(Context& ctx, const Args& a) {
   const std::string& name = a.word(0);
   if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0)
     throw Error("a picture's file name must end in .png: '" + name + "'");
+  const bool sized = a.size() == 3;
+  const long width = sized ? side(a, 1) : 0, height = sized ? side(a, 2) : 0;
   if (!host::pictureRendererAvailable()) throw Error("this host was built without a picture renderer (OSMesa)");
   host::View& view = host::activeView();
-  if (a.size() == 3) {
-    view.width = LONG(side(a, 1));
-    view.height = LONG(side(a, 2));
+  if (sized) {
+    view.width = LONG(width);
+    view.height = LONG(height);
   }
   reportPass(host::drawPass(ctx.doc, view));
   host::Canvas picture;

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   }
 
   const std::string folder = defaultPluginFolder();
-  const std::string library = folder + "/" TESSARY_PLUGIN_FILE;
+  const std::string library = host::joinPath(folder, TESSARY_PLUGIN_FILE);
   host::PluginResources resources;
   std::string error;
   if (!host::loadPluginResources(folder, resources, error)) {

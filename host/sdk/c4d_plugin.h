@@ -177,7 +177,7 @@ BaseBitmap* LoadBitmapFile(const String& path);
 // A bitmap loaded from the plug-in's resource folder, released when it goes out of scope.
 class AutoBitmap {
  public:
-  explicit AutoBitmap(const String& name) : bmp_(LoadBitmapFile(GeGetPluginPath() + "/res/" + name)) {}
+  explicit AutoBitmap(const String& name);
   ~AutoBitmap() { BaseBitmap::Free(bmp_); }
   AutoBitmap(const AutoBitmap&) = delete;
   AutoBitmap& operator=(const AutoBitmap&) = delete;

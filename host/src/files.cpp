@@ -85,10 +85,6 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string baseNameOf(const std::string& path) {
-  const size_t slash = lastSeparator(path);
-  return slash == std::string::npos ? path.substr(drivePrefix(path)) : path.substr(slash + 1);
-}
 
 #ifndef _WIN32
 mode_t newFileMode() {
@@ -101,7 +97,7 @@ mode_t newFileMode() {
 // Makes the temporary beside target, exclusively: it never opens an existing file or follows a
 // link. Its descriptor, or -1 with the system's reason.
 int makeTemporary(const std::string& target, std::string& tmp, std::string& reason) {
-  const std::string stem = folderOf(target) + "/." + baseNameOf(target) + ".";
+  const std::string stem = joinPath(folderOf(target), "." + fileNameOf(target) + ".");
 #ifdef _WIN32
   static unsigned long long counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -166,6 +162,25 @@ bool fillTemporary(int fd, const FileWriter& write, std::string& reason) {
 }
 
 }  // namespace
+
+std::string joinPath(const std::string& folder, const std::string& relative) {
+  std::string path = folder + "/" + relative;
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+  return path;
+}
+
+std::string fileNameOf(const std::string& path) {
+  const size_t slash = lastSeparator(path);
+  return slash == std::string::npos ? path.substr(drivePrefix(path)) : path.substr(slash + 1);
+}
+
+std::string withoutTrailingSeparators(const std::string& path) {
+  std::string p = path;
+  while (p.size() > drivePrefix(p) + 1 && isSeparator(p.back())) p.pop_back();
+  return p;
+}
 
 int openRegularFile(const std::string& path, std::string& error) {
   const int fd = open(path.c_str(), kReadFlags);

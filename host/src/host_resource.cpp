@@ -723,14 +723,14 @@ bool isFile(const std::string& path) {
 
 void loadAll(const std::string& res, PluginResources& r) {
   r.folder = res;
-  r.symbols = parseHeader(res + "/c4d_symbols.h");
-  r.strings = parseFlatStrings(res + "/strings_us/c4d_strings.str", "STRINGTABLE", r.symbols);
+  r.symbols = parseHeader(joinPath(res, "c4d_symbols.h"));
+  r.strings = parseFlatStrings(joinPath(res, "strings_us/c4d_strings.str"), "STRINGTABLE", r.symbols);
 
-  const std::string descDir = res + "/description";
+  const std::string descDir = joinPath(res, "description");
   for (const std::string& name : resFiles(descDir)) {
-    const std::string resPath = descDir + "/" + name + ".res";
-    const std::string header = descDir + "/" + name + ".h";
-    const std::string strings = res + "/strings_us/description/" + name + ".str";
+    const std::string resPath = joinPath(descDir, name + ".res");
+    const std::string header = joinPath(descDir, name + ".h");
+    const std::string strings = joinPath(res, "strings_us/description/" + name + ".str");
     if (!isFile(header)) failFile(resPath, "missing its header " + header);
     if (!isFile(strings)) failFile(resPath, "missing its strings " + strings);
     Description d;
@@ -744,12 +744,12 @@ void loadAll(const std::string& res, PluginResources& r) {
     r.descriptions[name] = std::move(d);
   }
 
-  const std::string dialogDir = res + "/dialogs";
+  const std::string dialogDir = joinPath(res, "dialogs");
   for (const std::string& name : resFiles(dialogDir)) {
     DialogResource dlg;
     dlg.name = name;
-    dlg.path = dialogDir + "/" + name + ".res";
-    const std::string strings = res + "/strings_us/dialogs/" + name + ".str";
+    dlg.path = joinPath(dialogDir, name + ".res");
+    const std::string strings = joinPath(res, "strings_us/dialogs/" + name + ".str");
     if (isFile(strings)) {
       StrTable t;
       dlg.strings = parseFlatStrings(strings, "DIALOGSTRINGS", r.symbols, &t);
@@ -806,9 +806,7 @@ const std::map<std::string, int>& hostSymbols() {
 }
 
 bool loadPluginResources(const std::string& pluginFolder, PluginResources& out, std::string& error) {
-  std::string base = pluginFolder;
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  const std::string res = base + "/res";
+  const std::string res = joinPath(withoutTrailingSeparators(pluginFolder), "res");
   std::error_code ec;
   if (!fs::is_directory(res, ec)) {
     error = res + ": resource folder not found";

@@ -1,4 +1,5 @@
 // Loading a plug-in library and driving it through c4d_main.
+#include "files.h"
 #include "host.h"
 #include "platform.h"
 
@@ -13,6 +14,7 @@ std::string& folderInUse() {
 
 const std::string& currentPluginFolder() { return folderInUse(); }
 void setCurrentPluginFolder(const std::string& folder) { folderInUse() = folder; }
+std::string pluginIconFile(const std::string& name) { return joinPath(folderInUse(), "res/" + name); }
 
 LoadedPlugin::~LoadedPlugin() { unload(); }
 

@@ -7,6 +7,8 @@
 namespace host {
 namespace {
 
+const double kPi = 3.14159265358979323846;
+
 // Column-major 4 x 4 from four rows.
 void setRows(double* m, const double (&rows)[4][4]) {
   for (int r = 0; r < 4; ++r)
@@ -32,7 +34,7 @@ void worldToClip(const View& view, double nearZ, double farZ, double* m) {
   const double w = view.width, h = view.height;
   double rows[4][4];
   if (view.camera.perspective) {
-    const double focal = w * 0.5 / std::tan(view.camera.fovDegrees * M_PI / 360.0);
+    const double focal = w * 0.5 / std::tan(view.camera.fovDegrees * kPi / 360.0);
     const double a = (farZ + nearZ) / (farZ - nearZ), b = -2 * farZ * nearZ / (farZ - nearZ);
     for (int i = 0; i < 4; ++i) {
       rows[0][i] = 2 * focal / w * c.x[i] + c.z[i] / w;
@@ -120,7 +122,7 @@ class Overlay {
     LVector p, color;
   };
   static LVector onCircle(const LVector& c, const LVector& v1, const LVector& v2, int i) {
-    const double t = 2 * M_PI * (i % kCircleSegments) / kCircleSegments;
+    const double t = 2 * kPi * (i % kCircleSegments) / kCircleSegments;
     return c + v1 * std::cos(t) + v2 * std::sin(t);
   }
   static PictureVertex vertex(const LVector& p, const LVector& color, float alpha) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "files.h"
 #include "host.h"
 #include "host_resource.h"
 
@@ -26,9 +27,7 @@ bool accept(LONG id) { return refused().count(id) == 0 && findPlugin(id) == null
 
 void describeIcon(RegisteredPlugin& p, BaseBitmap* icon) {
   if (!icon) return;
-  p.icon = icon->SourceFile().str();
-  std::string::size_type slash = p.icon.find_last_of('/');
-  if (slash != std::string::npos) p.icon.erase(0, slash + 1);
+  p.icon = fileNameOf(icon->SourceFile().str());
   p.iconWidth = icon->GetBw();
   p.iconHeight = icon->GetBh();
 }
@@ -38,7 +37,7 @@ void setIcon(RegisteredPlugin& p, BaseBitmap* icon) { describeIcon(p, icon); }
 #else
 // This level hands over the icon's file name; the host loads it from the plug-in's res/ folder.
 void setIcon(RegisteredPlugin& p, const String& file) {
-  BaseBitmap* bmp = LoadBitmapFile(String(currentPluginFolder()) + "/res/" + file);
+  BaseBitmap* bmp = LoadBitmapFile(String(pluginIconFile(file.str())));
   describeIcon(p, bmp);
   if (!bmp) p.icon = file.str();
   BaseBitmap::Free(bmp);
@@ -89,7 +88,7 @@ namespace {
 // The file a registration's texts come from, for messages.
 std::string stringsFile() {
   const host::PluginResources* res = host::startedResources();
-  return res ? res->folder + "/strings_us/c4d_strings.str" : "the plug-in's string table";
+  return res ? host::joinPath(res->folder, "strings_us/c4d_strings.str") : "the plug-in's string table";
 }
 
 // A new registration of the common fields; the caller adds what its kind needs.
@@ -138,7 +137,7 @@ Bool RegisterTagPlugin(LONG id, const String& name, LONG info, DataAllocator* g,
   p.description = description.str();
   const host::PluginResources* res = host::startedResources();
   if (res && !p.description.empty() && !res->findDescription(p.description))
-    host::diagnose(res->folder + "/description/" + p.description + ".res: not found; the tag plug-in " +
+    host::diagnose(host::joinPath(res->folder, "description/" + p.description + ".res") + ": not found; the tag plug-in " +
                    std::to_string(id) + " is registered without its description");
   p.diskLevel = disklevel;
   add(std::move(p), icon);

@@ -63,3 +63,5 @@ BaseBitmap* LoadBitmapFile(const String& path) {
   bmp->SetSourceFile(path);
   return bmp;
 }
+
+AutoBitmap::AutoBitmap(const String& name) : bmp_(LoadBitmapFile(String(host::pluginIconFile(name.str())))) {}

@@ -36,28 +36,26 @@ inline std::vector<PrintedCall> printedCalls(const std::string& out) {
   return calls;
 }
 
+// The host program of level "12" or "115".
+inline std::filesystem::path levelProgram(const std::string& level) {
+#ifdef _WIN32
+  const std::string suffix = ".exe";
+#else
+  const std::string suffix;
+#endif
+  return std::filesystem::path(TESSARY_BINARY_DIR) / "bin" / ("tessary-host" + level + suffix);
+}
+
 // Runs script (in work) with the host program of level "12" or "115", outputs into work/<level>.
 inline ProgramResult runLevel(const std::string& level, const std::filesystem::path& work, const std::string& script) {
-  const std::filesystem::path program = std::filesystem::path(TESSARY_BINARY_DIR) / "bin" / ("tessary-host" + level);
-  const std::filesystem::path out = work / ("out" + level), err = work / ("err" + level);
-  const std::string cmd = "cd " + shellQuote(work.string()) + " && " + shellQuote(program.string()) + " -o " +
-                          shellQuote((work / level).string()) + " " + shellQuote(script) + " >" +
-                          shellQuote(out.string()) + " 2>" + shellQuote(err.string());
-  const int status = std::system(cmd.c_str());
-  ProgramResult r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = readFile(out);
-  r.err = readFile(err);
-  return r;
+  return runProgram(levelProgram(level), {"-o", (work / level).string(), script}, work);
 }
 
 // Runs the script in work at both levels and expects the same calls, in order, at the same numbers
 // within what a float holds (print draw-calls shows six significant digits); at least minCalls.
 inline void expectBothLevelsDrawAlike(const std::filesystem::path& work, const std::string& script, size_t minCalls) {
   for (const char* level : {"12", "115"})
-    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(TESSARY_BINARY_DIR) / "bin" /
-                                        (std::string("tessary-host") + level)))
-        << "build both levels' host programs";
+    ASSERT_TRUE(std::filesystem::exists(levelProgram(level))) << "build both levels' host programs";
   const ProgramResult r12 = runLevel("12", work, script);
   const ProgramResult r115 = runLevel("115", work, script);
   ASSERT_EQ(r12.code, 0) << r12.err;

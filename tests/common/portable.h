@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 // Sets an environment variable, or removes it when value is null. Windows' C runtime keeps no
@@ -15,6 +16,12 @@ inline void setEnvironment(const char* name, const char* value) {
   if (value) setenv(name, value, 1);
   else unsetenv(name);
 #endif
+}
+
+// A path as the host writes the paths it makes of pieces (host::joinPath): as it is on POSIX
+// systems, with every separator a '\\' on Windows.
+inline std::string nativePath(const std::filesystem::path& path) {
+  return std::filesystem::path(path).make_preferred().string();
 }
 
 // A test of what only POSIX systems have (FIFOs, /dev, file modes, file size limits, links any

@@ -48,10 +48,10 @@ struct ProgramResult {
 // Environment variables set for one run only: name, value.
 using ProgramEnv = std::vector<std::pair<std::string, std::string>>;
 
-// Runs TESSARY_HOST_PROGRAM with args in workDir. Its output is captured in a folder of its own,
-// so workDir holds only what the program writes.
-inline ProgramResult runHostProgram(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-                                    const ProgramEnv& env = {}) {
+// Runs program with args in workDir. Its output is captured in a folder of its own, so workDir
+// holds only what the program writes.
+inline ProgramResult runProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                const std::filesystem::path& workDir, const ProgramEnv& env = {}) {
   const TempFolder capture("tessary-run");
   const std::filesystem::path out = capture.path() / "stdout", err = capture.path() / "stderr";
 #ifdef _WIN32
@@ -61,7 +61,7 @@ inline ProgramResult runHostProgram(const std::vector<std::string>& args, const 
   std::string cmd = "cd " + shellQuote(workDir.string()) + " &&";
   for (const auto& [name, value] : env) cmd += " " + name + "=" + shellQuote(value);
 #endif
-  cmd += " " + shellQuote(TESSARY_HOST_PROGRAM);
+  cmd += " " + shellQuote(program.string());
   for (const std::string& a : args) cmd += " " + shellQuote(a);
   cmd += " >" + shellQuote(out.string()) + " 2>" + shellQuote(err.string());
   ProgramResult r;
@@ -69,4 +69,10 @@ inline ProgramResult runHostProgram(const std::vector<std::string>& args, const 
   r.out = readFile(out);
   r.err = readFile(err);
   return r;
+}
+
+// Runs TESSARY_HOST_PROGRAM, this level's host program, as runProgram does.
+inline ProgramResult runHostProgram(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                                    const ProgramEnv& env = {}) {
+  return runProgram(TESSARY_HOST_PROGRAM, args, workDir, env);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_resource.h"
+#include "portable.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ const PluginResources& realResources() {
 // ---- The plug-in's own resources -------------------------------------------------------------
 TEST(PluginResources, EveryStringIdHasText) {
   const PluginResources& res = realResources();
-  EXPECT_EQ(res.folder, kSource + "/res");
+  EXPECT_EQ(res.folder, nativePath(kSource + "/res"));
   std::vector<std::pair<int, int>> ranges = {{10000, 10003}, {10100, 10102}, {11000, 11012}, {20000, 20024}};
   for (auto [first, last] : ranges) {
     for (int id = first; id <= last; ++id) {
@@ -241,7 +242,7 @@ class TempResources : public ::testing::Test {
   void reset() { SetUp(); }
 
   void write(const std::string& rel, const std::string& text) const { temp_->write(rel, text); }
-  std::string path(const std::string& rel) const { return (root_ / rel).string(); }
+  std::string path(const std::string& rel) const { return nativePath(root_ / rel); }
 
   std::optional<TempFolder> temp_;
   fs::path root_;
@@ -334,7 +335,7 @@ TEST_F(TempResources, MissingPiecesFailNamingTheFile) {
   PluginResources res;
   std::string error;
   EXPECT_FALSE(host::loadPluginResources("/nonexistent/tessary", res, error));
-  EXPECT_EQ(error, "/nonexistent/tessary/res: resource folder not found");
+  EXPECT_EQ(error, nativePath("/nonexistent/tessary/res") + ": resource folder not found");
 }
 
 TEST_F(TempResources, DialogStringsAreOptional) {

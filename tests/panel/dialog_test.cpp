@@ -10,6 +10,7 @@
 #include "c4d.h"
 #include "host.h"
 #include "host_dialog.h"
+#include "portable.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -122,7 +123,7 @@ TEST_F(DialogResourceTest, AMalformedDialogNamesItsFileAndLine) {
   write("res/dialogs/dlg_t.res", "DIALOG DLG_T\n{\n  GROUP {\n    COMBOBOX IDC_MODE { CHILDS { 0, IDS_NONE; } }\n  }\n}\n");
   EXPECT_FALSE(res.Init(String(root_.string().c_str())));
   ASSERT_FALSE(host::diagnostics().empty());
-  EXPECT_EQ(host::diagnostics().back(), (root_ / "res/dialogs/dlg_t.res").string() + ":4: unknown symbol IDS_NONE");
+  EXPECT_EQ(host::diagnostics().back(), nativePath(root_ / "res/dialogs/dlg_t.res") + ":4: unknown symbol IDS_NONE");
 }
 
 TEST_F(DialogResourceTest, FieldsShowTheirFormatAndKeepTypedValuesInRange) {

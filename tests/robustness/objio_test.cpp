@@ -1,7 +1,5 @@
 // The OBJ reader and writer against hostile and broken input: numbers out of the level's range,
 // lines the host skips, special files, values a file can't hold, failing disks.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +14,9 @@
 #include <sstream>
 
 #include "case_names.h"
+#include "hostile_files.h"
 #include "mesh_io.h"
+#include "portable.h"
 #include "program_runner.h"
 #include "temp_folder.h"
 
@@ -103,8 +103,8 @@ TEST_F(ObjRobustness, HugeMalformedNumberIsCutInTheMessage) {
 }
 
 TEST_F(ObjRobustness, OnlyRegularFilesAreRead) {
-  const std::string fifo = (temp_.path() / "pipe.obj").string();
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  SKIP_ON_WINDOWS("no FIFOs, no /dev/zero");
+  const std::string fifo = makeFifo(temp_.path() / "pipe.obj").string();
   const std::pair<std::string, std::string> cases[] = {
       {"/dev/zero", "it is a character device, not a regular file"},
       {fifo, "it is a FIFO, not a regular file"},
@@ -184,6 +184,7 @@ TEST_F(ObjRobustness, SavedValuesReloadExactly) {
 }
 
 TEST_F(ObjRobustness, FullDiskAndFolderTargetsGiveTheReason) {
+  SKIP_ON_WINDOWS("no /dev/full");
   std::ofstream full("/dev/full", std::ios::binary);
   ASSERT_TRUE(full.is_open());
   std::string error;
@@ -198,7 +199,7 @@ TEST_F(ObjRobustness, FullDiskAndFolderTargetsGiveTheReason) {
 
 TEST_F(ObjRobustness, ScriptSaveOntoAFolderSaysSo) {
   file("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "tri.obj");
-  const std::string script = temp_.write("dot.script", "load tri.obj\nsave tri .\n");
+  const std::string script = temp_.write("dot.script", "load tri.obj\nsave tri .\n").string();
   ProgramResult r = runHostProgram({"-o", temp_.path().string(), script}, temp_.path());
   EXPECT_NE(r.code, 0);
   EXPECT_NE(r.err.find(script + ":2: cannot write "), std::string::npos) << r.err;
@@ -228,7 +229,7 @@ TEST_F(ObjRobustness, ScriptSaveOfNonFiniteValuesFailsWithItsLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string script = temp_.write("save.script", c.lines);
+    const std::string script = temp_.write("save.script", c.lines).string();
     const fs::path out = temp_.path() / "out";
     fs::remove_all(out);
     const ProgramResult r = runHostProgram({"-o", out.string(), script}, temp_.path());

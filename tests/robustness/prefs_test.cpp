@@ -2,7 +2,9 @@
 // written: nothing of it is lost, and a failed save fails the run.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -71,7 +73,10 @@ TEST_F(PreferencesFile, ABrokenFileIsKeptBesideBeforeItIsReplaced) {
 }
 
 TEST_F(PreferencesFile, AFileThatCantBeReadIsKeptBesideBeforeItIsReplaced) {
+  SKIP_ON_WINDOWS("no unreadable mode (only read-only)");
+#ifndef _WIN32
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+#endif
   const std::string theirs = kHeader + "  long 1 5\nend\n";
   temp_.write("world.prefs", theirs);
   fs::permissions(prefs_, fs::perms::none);

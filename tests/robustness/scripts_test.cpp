@@ -49,7 +49,7 @@ TEST(ScriptLines, ANulByteIsRefusedAtItsLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempFolder temp;
-    const auto script = temp.write("nul.script", c.text);
+    const auto script = temp.write("with-nul.script", c.text);  // NUL.* names a device on Windows
     const ProgramResult r = runHostProgram({script.string()}, temp.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out.find("never"), std::string::npos) << r.out;

@@ -40,7 +40,7 @@ TEST(ResourceNesting, DeepGroupsAreRefusedAtTheirLine) {
 
     const fs::path file = plugin.put(c.file, nestedGroups(c.head, 200000));
     EXPECT_FALSE(host::loadPluginResources(plugin.folder(), res, error));
-    EXPECT_EQ(error, file.string() + ":129: groups nested too deeply (at most 64 levels)");
+    EXPECT_EQ(error, nativePath(file) + ":129: groups nested too deeply (at most 64 levels)");
   }
 }
 
@@ -140,8 +140,10 @@ TEST(StartupDiagnostics, WhatIsLeftOutIsReportedNamingTheFile) {
     }
     std::string diagnosed;
     for (size_t i = before; i < host::diagnostics().size(); ++i) diagnosed += host::diagnostics()[i] + "\n";
-    const std::string res = plugin.res().string();
-    const std::string expected = said[0] == '/' ? res + said : said;
+    // A file in res/ is named by its path as the host writes it, then ':' and the reason.
+    const size_t colon = said.find(':');
+    const std::string expected =
+        said[0] == '/' ? nativePath(plugin.res() / said.substr(1, colon - 1)) + said.substr(colon) : said;
     EXPECT_NE(diagnosed.find(expected), std::string::npos) << diagnosed;
   }
 }

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "c4d_types.h"
 #include "case_names.h"
+#include "host_picture.h"
 #include "mesh_io.h"
 #include "program_runner.h"
 
@@ -126,6 +128,10 @@ TEST_F(Scripts, EveryExampleRunsAndWritesSoundMeshes) {
   ASSERT_FALSE(examples.empty());
   for (const std::string& example : examples) {
     SCOPED_TRACE(example);
+    if (!host::pictureRendererAvailable() && readFile(example).find("\nview save ") != std::string::npos) {
+      std::printf("%s left out: it saves pictures of the view, which this build cannot render\n", example.c_str());
+      continue;
+    }
     const fs::path folder = dir_ / fs::path(example).stem();
     ProgramResult r = run({"-o", folder.string(), example});
     ASSERT_EQ(r.code, 0) << r.out << r.err;
