@@ -61,19 +61,34 @@ trap cleanup EXIT
 phase "Wine prefix"
 "$wine" wineboot -i >/dev/null 2>&1 || true
 
-# Not yet passing under Windows: the resource reader joins its paths with '/', where these tests
-# expect the paths that std::filesystem makes there (with '\').
-not_yet='TempResources\.|DialogResourceTest\.AMalformedDialogNamesItsFileAndLine|ResourceNesting\.DeepGroupsAreRefusedAtTheirLine|StartupDiagnostics\.WhatIsLeftOutIsReportedNamingTheFile'
 phase "x64 test suite under Wine"
-ctest --test-dir build-win-x64 --output-on-failure -j"$(nproc)" -E "$not_yet" "$@"
-echo "Left out under Windows for now (paths with '/' against '\\'): $(ctest --test-dir build-win-x64 -N -R "$not_yet" | grep -c 'Test *#') tests"
+ctest --test-dir build-win-x64 --output-on-failure -j"$(nproc)" "$@"
 
 # Every example and the demo at both levels, on Linux and under Wine, each in a folder of its
 # own; the files they write must match: OBJ byte for byte, PNG pixel for pixel.
+# The Windows host renders no pictures of the view: an example that saves some runs on both
+# systems as a copy in which each `view save FILE [W H]` is `view size W H` and `view draw` (the
+# same drawing pass, no picture) and `expect view-pixel` lines are left out; its other files and
+# its expectations of the drawing are still compared. That copy must pass on Linux too.
 phase "examples and demo, Linux against Windows x64"
+export TESSARY_PREFS=  # no user's preferences, read or written
+scripts=()
+mkdir -p "$work/no-pictures"
+cp -r examples/data "$work/no-pictures/"
+for script in examples/*.script; do
+  if grep -Eq '^\s*(view save|expect view-pixel)\b' "$script"; then
+    copy="$work/no-pictures/$(basename "$script")"
+    sed -E -e 's/^(\s*)view save +[^ ]+ +([0-9]+) +([0-9]+)\s*$/\1view size \2 \3\n\1view draw/' \
+           -e 's/^(\s*)view save +[^ ]+\s*$/\1view draw/' -e '/^\s*expect view-pixel\b/d' "$script" >"$copy"
+    echo "$script: compared without its pictures ($(grep -Ec '^\s*view save\b' "$script") view saves as drawing passes)"
+    scripts+=("$copy")
+  else
+    scripts+=("$root/$script")
+  fi
+done
 failed=0
 for level in 12 115; do
-  for script in "" examples/*.script; do
+  for script in "" "${scripts[@]}"; do
     name=${script:+$(basename "$script" .script)}
     name=${name:-demo}
     for system in linux windows; do
@@ -85,7 +100,7 @@ for level in 12 115; do
         program=("$wine" "$root/build-win-x64/bin/tessary-host$level.exe")
       fi
       args=(-o "$dir/files")
-      [ -n "$script" ] && args+=("$root/$script")
+      [ -n "$script" ] && args+=("$script")
       set +e
       (cd "$dir" && "${program[@]}" "${args[@]}" >stdout.txt 2>stderr.txt)
       echo $? >"$dir/status"
@@ -131,6 +146,8 @@ top, label = sys.argv[1], sys.argv[2]
 lin, win = os.path.join(top, "linux"), os.path.join(top, "windows")
 problems = []
 status = [open(os.path.join(d, "status")).read().strip() for d in (lin, win)]
+if status[0] != "0":
+    problems.append("exit status %s on Linux (see %s)" % (status[0], os.path.join(lin, "stderr.txt")))
 if status[0] != status[1]:
     problems.append("exit status %s on Linux, %s on Windows" % tuple(status))
 def files(d):
