@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -746,11 +747,14 @@ void undo(Context& ctx, const Args& a) {
 
 void undoLimits(Context& ctx, const Args& a) {
   a.expectAtMost(2);
-  const long steps = a.integer(0), bytes = a.integer(1);
+  const long steps = a.integer(0);
+  const long long bytes = a.integer64(1);  // a budget beyond 2 GiB on every system
   if (steps < 1) throw Error("the undo log needs room for at least 1 step");
   if (bytes < 0) throw Error("the undo memory budget can't be negative");
-  host::setUndoLimits(ctx.doc, host::UndoLimits{steps, size_t(bytes)});
-  std::printf("undo limits: %s, %ld bytes; %s in the log\n", plural(steps, "step").c_str(), bytes,
+  // More than the address space holds is the same as all of it.
+  const size_t budget = size_t(std::min<unsigned long long>(static_cast<unsigned long long>(bytes), SIZE_MAX));
+  host::setUndoLimits(ctx.doc, host::UndoLimits{steps, budget});
+  std::printf("undo limits: %s, %lld bytes; %s in the log\n", plural(steps, "step").c_str(), bytes,
               plural(long(host::undoStepCount(ctx.doc)), "step").c_str());
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -134,13 +135,22 @@ std::string closest(const std::string& word, const std::vector<std::string>& can
 
 namespace {
 
-bool parseLong(const std::string& w, long& out) {
+// A whole number of 64 bits on every system.
+bool parseWhole(const std::string& w, long long& out) {
   if (w.empty()) return false;
   char* end = nullptr;
   errno = 0;
-  long v = std::strtol(w.c_str(), &end, 10);
+  long long v = std::strtoll(w.c_str(), &end, 10);
   if (errno || *end) return false;
   out = v;
+  return true;
+}
+
+// A whole number that a long holds (32 bits on Windows, 64 on Linux).
+bool parseLong(const std::string& w, long& out) {
+  long long v;
+  if (!parseWhole(w, v) || v < LONG_MIN || v > LONG_MAX) return false;
+  out = long(v);
   return true;
 }
 
@@ -156,6 +166,12 @@ const std::string& Args::word(size_t i) const {
 long Args::integer(size_t i) const {
   long v;
   if (!parseLong(word(i), v)) throw ArgsError("'" + word(i) + "' is not an integer");
+  return v;
+}
+
+long long Args::integer64(size_t i) const {
+  long long v;
+  if (!parseWhole(word(i), v)) throw ArgsError("'" + word(i) + "' is not an integer");
   return v;
 }
 

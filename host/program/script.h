@@ -38,6 +38,7 @@ class Args {
   // Each throws ArgsError when the word is missing or malformed.
   const std::string& word(size_t i) const;
   long integer(size_t i) const;
+  long long integer64(size_t i) const;           // for sizes that may pass 32 bits
   double number(size_t i) const;
   bool flag(size_t i) const;                     // on/off, true/false, 1/0
   Vector vector(size_t i) const;                 // three numbers from word i on

@@ -202,6 +202,14 @@ TEST(UndoLimits, AScriptSetsThemAndCanUndoOnlyWhatIsKept) {
   EXPECT_NE(r.err.find("limits.script:9: nothing to undo"), std::string::npos) << r.err;
 }
 
+// A budget beyond what 32 bits hold is read as it is wherever a long has 32 bits (Windows).
+TEST(UndoLimits, AScriptTakesABudgetBeyondFourGigabytes) {
+  ScriptRun s;
+  const ProgramResult r = s.run("undo-limits 3 5000000000\nmove Crate 1 0 0 0\nundo\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("undo limits: 3 steps, 5000000000 bytes; 1 step in the log"), std::string::npos) << r.out;
+}
+
 TEST(UndoLimits, AScriptRefusesLimitsThatCantHold) {
   const struct {
     const char* line;
