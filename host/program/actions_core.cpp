@@ -20,7 +20,6 @@ using script::Args;
 using script::Context;
 using script::Error;
 
-
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 std::string nameOf(const BaseList2D* node) { return quoted(node->GetName().str()); }
 
