@@ -175,7 +175,9 @@ void expectSameCalls(const std::vector<host::DrawCall>& a, const std::vector<hos
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(a[i].op, b[i].op) << i;
     // The pen in force at the gizmo's matrix call is whatever the menu left.
-    if (a[i].op != host::DrawOp::Matrix) EXPECT_EQ(a[i].pen, b[i].pen) << i;
+    if (a[i].op != host::DrawOp::Matrix) {
+      EXPECT_EQ(a[i].pen, b[i].pen) << i;
+    }
     for (int k = 0; k < a[i].count; ++k) EXPECT_EQ(a[i].world[k], b[i].world[k]) << i;
   }
 }

@@ -14,20 +14,23 @@ const Vector kSquare[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
 
 struct SizeCase {
   const char* what;
-  Vector a, b, c, d;
+  LVector a, b, c, d;
   bool quad;
   double want;
 };
 
 TEST(CalcSize, IsTwiceTheAreaAndNeverBelowItsFloor) {
-  const Vector p(5, 5, 5);
+  const LVector p(5, 5, 5);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   const SizeCase cases[] = {
       {"triangle", {0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {}, false, 6},
       {"quad split along a-c", {0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, true, 8},
       {"quad whose second half is flat", {0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {2, 2, 0}, true, 4 + 1e-12},
       {"triangle on one point", p, p, p, {}, false, 1e-12},
       {"quad on one point", p, p, p, p, true, 1e-12},
-      {"not a number", {kNaN, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}, false, 1e-12},
+      {"not a number", {nan, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}, false, 1e-12},
+      {"small and far from the origin, in double precision at either level", {1e8, 0, 0}, {1e8 + 0.5, 0, 0},
+       {1e8, 0.5, 0}, {}, false, 0.25},
   };
   for (const SizeCase& c : cases) {
     const Real got = calcSize(&c.a, &c.b, &c.c, c.quad ? &c.d : nullptr);
