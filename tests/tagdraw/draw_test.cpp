@@ -126,6 +126,12 @@ TEST_F(TagDraw, EachModeColoursThe2By1Rectangle) {
     expectColor(calls(DrawOp::Polygon)[0].colors[0], kBase, c.factor);
     EXPECT_EQ(calls(DrawOp::Line3D).size(), 4u) << "outlines as usual";
   }
+  // The edge measure counts UV lengths in the UVW object's scale: twice as tall, the rectangle
+  // is a square.
+  made.uvw->SetScale(Vector(100, -200, 100));
+  distortion(2);
+  pass();
+  expectColor(calls(DrawOp::Polygon)[0].colors[0], kBase, 1, "in the UVW object's scale");
 }
 
 TEST_F(TagDraw, ContrastScalesTheDistortion) {
