@@ -159,13 +159,13 @@ void drawBounds(BaseDraw* bd, const BaseContainer* bc, const Matrix& uvwFrame) {
   const Vector half = bc->GetVector(UVWOBJ_BOUNDS_SIZE) * Real(0.5);
   const Vector offset = bc->GetVector(UVWOBJ_BOUNDS_OFFSET);
   Vector centre = offset + Vector(Real(0.5));
-  const LocalDraw bounds{uvwFrame, 0, bd};
+  const LocalDraw bounds{LMatrix(uvwFrame), 0, bd};
   setDrawingMatrix(bd, nullptr, uvwFrame);
   if (mode == 1) {
     centre.z = offset.z;
-    bounds.frame(centre, half);
+    bounds.frame(LVector(centre), LVector(half));
   } else {
-    bounds.cube(centre, half);
+    bounds.cube(LVector(centre), LVector(half));
   }
 }
 
