@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -439,29 +440,45 @@ void buildMesh(Reader& r, MeshData& mesh) {
 
 // ---- Writing ----------------------------------------------------------------------------------
 
-// The file being made, grown only when a line might not fit; no byte is cleared beforehand.
-class Buffer {
+// The file being made, handed to `sink` a piece at a time: the one buffer stays in the cache and
+// no memory is faulted in for the whole file. After a failing piece nothing more is handed on.
+class Output {
  public:
-  explicit Buffer(size_t capacity) { grow(capacity); }
-  // Room for n more bytes at the returned end.
+  using Sink = std::function<bool(const char* data, size_t size)>;
+  explicit Output(Sink sink) : sink_(std::move(sink)), data_(new char[kCapacity]) {}
+  // Room for n more bytes (n is at most a line of numbers) at the returned end.
   char* room(size_t n) {
-    if (capacity_ - size_ < n) grow(std::max(n + size_, capacity_ * 2));
+    if (kCapacity - size_ < n) flush();
     return data_.get() + size_;
   }
   void commit(char* end) { size_ = size_t(end - data_.get()); }
-  void append(std::string_view s) { commit(std::copy(s.begin(), s.end(), room(s.size()))); }
-  const char* data() const { return data_.get(); }
-  size_t size() const { return size_; }
+  void append(std::string_view s) {
+    if (kCapacity - size_ < s.size()) flush();
+    if (s.size() > kCapacity) {
+      hand(s.data(), s.size());
+      return;
+    }
+    commit(std::copy(s.begin(), s.end(), data_.get() + size_));
+  }
+  // Hands on what is left; false when any piece failed.
+  bool finish() {
+    flush();
+    return ok_;
+  }
 
  private:
-  void grow(size_t capacity) {
-    std::unique_ptr<char[]> bigger(new char[capacity]);
-    std::copy(data_.get(), data_.get() + size_, bigger.get());
-    data_ = std::move(bigger);
-    capacity_ = capacity;
+  static constexpr size_t kCapacity = size_t(1) << 20;
+  void flush() {
+    hand(data_.get(), size_);
+    size_ = 0;
   }
+  void hand(const char* data, size_t size) {
+    if (ok_ && size > 0) ok_ = sink_(data, size);
+  }
+  Sink sink_;
   std::unique_ptr<char[]> data_;
-  size_t size_ = 0, capacity_ = 0;
+  size_t size_ = 0;
+  bool ok_ = true;
 };
 
 constexpr size_t kNumberRoom = 25;  // the longest shortest double ("-2.2250738585072014e-308") and a blank
@@ -478,27 +495,27 @@ std::string oneLine(std::string s, bool noBlanks) {
 
 const char* const kCornerNames[] = {"a", "b", "c", "d"};
 
+int cornerCount(const MeshPolygon& q) { return q.c == q.d ? 3 : 4; }
+
+// The first of x, y, z that is infinite or nan, or nullptr.
+const double* notFiniteOf(const double& x, const double& y, const double& z) {
+  for (const double* v : {&x, &y, &z})
+    if (!std::isfinite(*v)) return v;
+  return nullptr;
+}
+
 std::string notFinite(const MeshData& mesh, const std::string& element, double value) {
   return "object '" + mesh.name + "': " + element + " is " + (std::isnan(value) ? "nan" : "infinite") +
          ", which an OBJ file cannot hold";
 }
 
-// One "KEYWORD x y z" line, or the reason a value can't be written.
-bool putTriple(Buffer& out, const char* keyword, double x, double y, double z) {
-  char* w = out.room(4 + 3 * kNumberRoom);
-  while (*keyword) *w++ = *keyword++;
-  for (double value : {x, y, z}) {
-    if (!std::isfinite(value)) return false;
-    *w++ = ' ';
-    w = putNumber(w, value);
-  }
-  *w++ = '\n';
-  out.commit(w);
-  return true;
-}
+// Where each polygon goes: the selection it is written under and its material, -1 for none.
+struct Layout {
+  std::vector<int> groupOf, materialOf;
+};
 
-// Checks the mesh and formats the whole file; nothing of a mesh it refuses is kept.
-bool formatObj(const MeshData& mesh, Buffer& out, std::string& error) {
+// Everything that makes a mesh one the file cannot hold, checked before a byte is written.
+bool planObj(const MeshData& mesh, Layout& layout, std::string& error) {
   const size_t nPolys = mesh.polygons.size();
   for (size_t p = 0; p < nPolys; ++p) {
     const MeshPolygon& q = mesh.polygons[p];
@@ -514,7 +531,10 @@ bool formatObj(const MeshData& mesh, Buffer& out, std::string& error) {
     return false;
   }
 
-  std::vector<int> groupOf(nPolys, -1), materialOf(nPolys, -1);
+  std::vector<int>& groupOf = layout.groupOf;
+  std::vector<int>& materialOf = layout.materialOf;
+  groupOf.assign(nPolys, -1);
+  materialOf.assign(nPolys, -1);
   std::unordered_map<std::string, size_t> selectionNamed;  // the first of each name
   for (size_t s = 0; s < mesh.selections.size(); ++s) {
     selectionNamed.emplace(mesh.selections[s].name, s);
@@ -543,17 +563,45 @@ bool formatObj(const MeshData& mesh, Buffer& out, std::string& error) {
       for (int p : mesh.selections[sel->second].polygons) materialOf[size_t(p)] = int(m);
   }
 
-  auto cornerCount = [&](size_t p) { return mesh.polygons[p].c == mesh.polygons[p].d ? 3 : 4; };
-  out.append("# Tessary host OBJ export\n");
-  if (!mesh.name.empty()) out.append("o " + oneLine(mesh.name, false) + "\n");
   for (size_t i = 0; i < mesh.points.size(); ++i) {
     const auto& pt = mesh.points[i];
-    if (!putTriple(out, "v", pt[0], pt[1], pt[2])) {
-      const double bad = std::isfinite(pt[0]) ? (std::isfinite(pt[1]) ? pt[2] : pt[1]) : pt[0];
-      error = notFinite(mesh, "point " + std::to_string(i), bad);
+    if (const double* bad = notFiniteOf(pt[0], pt[1], pt[2])) {
+      error = notFinite(mesh, "point " + std::to_string(i), *bad);
       return false;
     }
   }
+  if (mesh.hasUVs) {
+    for (size_t p = 0; p < nPolys; ++p) {
+      for (int i = 0; i < cornerCount(mesh.polygons[p]); ++i) {
+        const MeshUVW& t = mesh.uvs[p][size_t(i)];
+        if (const double* bad = notFiniteOf(t.u, t.v, t.w)) {
+          error = notFinite(mesh, "UV of polygon " + std::to_string(p) + " corner " + kCornerNames[i], *bad);
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// One "KEYWORD x y z" line of finite values.
+void putTriple(Output& out, const char* keyword, double x, double y, double z) {
+  char* w = out.room(4 + 3 * kNumberRoom);
+  while (*keyword) *w++ = *keyword++;
+  for (double value : {x, y, z}) {
+    *w++ = ' ';
+    w = putNumber(w, value);
+  }
+  *w++ = '\n';
+  out.commit(w);
+}
+
+// Formats the file of a mesh planObj accepted; false when the output failed.
+bool formatObj(const MeshData& mesh, const Layout& layout, Output& out) {
+  const size_t nPolys = mesh.polygons.size();
+  out.append("# Tessary host OBJ export\n");
+  if (!mesh.name.empty()) out.append("o " + oneLine(mesh.name, false) + "\n");
+  for (const auto& pt : mesh.points) putTriple(out, "v", pt[0], pt[1], pt[2]);
   // A corner shares the 'vt' line last written for its point when the value is the same bit for
   // bit, so UVs that are continuous across polygons are written once per point.
   std::vector<unsigned> cornerVt;
@@ -561,20 +609,15 @@ bool formatObj(const MeshData& mesh, Buffer& out, std::string& error) {
     cornerVt.resize(nPolys * 4);
     std::vector<unsigned> pointVt(mesh.points.size(), 0);  // 0 = none yet
     std::vector<const MeshUVW*> written{nullptr};          // by vt number
-    written.reserve(nPolys * 4 + 1);
     auto same = [](const MeshUVW& a, const MeshUVW& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     for (size_t p = 0; p < nPolys; ++p) {
       const MeshPolygon& q = mesh.polygons[p];
       const int idx[4] = {q.a, q.b, q.c, q.d};
-      for (int i = 0; i < cornerCount(p); ++i) {
+      for (int i = 0; i < cornerCount(q); ++i) {
         const MeshUVW& t = mesh.uvs[p][size_t(i)];
         unsigned& shared = pointVt[size_t(idx[i])];
         if (shared == 0 || !same(*written[shared], t)) {
-          if (!putTriple(out, "vt", t.u, 1.0 - t.v, t.w)) {
-            const double bad = std::isfinite(t.u) ? (std::isfinite(t.v) ? t.w : t.v) : t.u;
-            error = notFinite(mesh, "UV of polygon " + std::to_string(p) + " corner " + kCornerNames[i], bad);
-            return false;
-          }
+          putTriple(out, "vt", t.u, 1.0 - t.v, t.w);
           shared = unsigned(written.size());
           written.push_back(&t);
         }
@@ -584,12 +627,12 @@ bool formatObj(const MeshData& mesh, Buffer& out, std::string& error) {
   }
   int group = -1, material = -1;
   for (size_t p = 0; p < nPolys; ++p) {
-    if (groupOf[p] != group) {
-      group = groupOf[p];
+    if (layout.groupOf[p] != group) {
+      group = layout.groupOf[p];
       out.append(group < 0 ? std::string("g\n") : "g " + oneLine(mesh.selections[size_t(group)].name, true) + "\n");
     }
-    if (materialOf[p] != material) {
-      material = materialOf[p];
+    if (layout.materialOf[p] != material) {
+      material = layout.materialOf[p];
       out.append(material < 0 ? std::string("usemtl\n")
                               : "usemtl " + oneLine(mesh.materials[size_t(material)].name, false) + "\n");
     }
@@ -597,7 +640,7 @@ bool formatObj(const MeshData& mesh, Buffer& out, std::string& error) {
     const int idx[4] = {q.a, q.b, q.c, q.d};
     char* w = out.room(2 + 4 * 2 * kIndexRoom);
     *w++ = 'f';
-    for (int i = 0; i < cornerCount(p); ++i) {
+    for (int i = 0; i < cornerCount(q); ++i) {
       *w++ = ' ';
       w = std::to_chars(w, w + kIndexRoom, unsigned(idx[i]) + 1u).ptr;
       if (mesh.hasUVs) {
@@ -608,14 +651,17 @@ bool formatObj(const MeshData& mesh, Buffer& out, std::string& error) {
     *w++ = '\n';
     out.commit(w);
   }
-  return true;
+  return out.finish();
 }
 
-// Room for the usual file at once: numbers, indices and a little for the rest.
-size_t expectedSize(const MeshData& mesh) {
-  const size_t corners = mesh.polygons.size() * 4;
-  return 256 + mesh.points.size() * (3 + 3 * kNumberRoom) + (mesh.hasUVs ? corners * (4 + 3 * kNumberRoom) : 0) +
-         corners * 2 * kIndexRoom;
+// Checks the mesh, then formats it into sink; error holds the reason a mesh is refused (and is
+// left empty when the sink failed).
+bool writeObjTo(const MeshData& mesh, const Output::Sink& sink, std::string& error) {
+  error.clear();
+  Layout layout;
+  if (!planObj(mesh, layout, error)) return false;
+  Output out(sink);
+  return formatObj(mesh, layout, out);
 }
 
 }  // namespace
@@ -649,34 +695,32 @@ bool readObj(const std::string& path, MeshData& out, std::string& error) {
 }
 
 bool writeObj(std::ostream& file, const MeshData& mesh, std::string& error) {
-  Buffer out(expectedSize(mesh));
-  if (!formatObj(mesh, out, error)) return false;
   errno = 0;
-  file.write(out.data(), std::streamsize(out.size()));
-  file.flush();
-  if (!file) {
+  auto write = [&](const char* data, size_t size) { return bool(file.write(data, std::streamsize(size))); };
+  if (writeObjTo(mesh, write, error) && file.flush()) return true;
+  if (error.empty())
     error = errno ? std::string("cannot write the file (") + std::strerror(errno) + ")" : "cannot write the file";
-    return false;
-  }
-  return true;
+  return false;
 }
 
 bool writeObj(std::FILE* file, const MeshData& mesh, std::string& error) {
-  Buffer out(expectedSize(mesh));
-  if (!formatObj(mesh, out, error)) return false;
-  return std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  return writeObjTo(mesh, [&](const char* data, size_t size) { return std::fwrite(data, 1, size, file) == size; },
+                    error);
 }
 
 bool writeObj(const std::string& path, const MeshData& mesh, std::string& error) {
   std::string reason;
   try {
-    // Formatted first, so a mesh the file can't hold touches no file at all.
-    Buffer out(expectedSize(mesh));
-    if (!formatObj(mesh, out, reason)) {
+    // Checked first, so a mesh the file can't hold touches no file at all.
+    Layout layout;
+    if (!planObj(mesh, layout, reason)) {
       error = path + ": " + reason;
       return false;
     }
-    auto write = [&](std::FILE* f, std::string&) { return std::fwrite(out.data(), 1, out.size(), f) == out.size(); };
+    auto write = [&](std::FILE* f, std::string&) {
+      Output out([&](const char* data, size_t size) { return std::fwrite(data, 1, size, f) == size; });
+      return formatObj(mesh, layout, out);
+    };
     if (writeFileAtomically(path, write, reason)) return true;
   } catch (const std::exception& e) {
     reason = e.what();
