@@ -107,47 +107,64 @@ Number readNumber(const char*& p, const char* end, double& out) {
 }
 
 // The OBJ index at p: optional '-', 1 to 9 digits, not 0; negative ones count back from count.
-bool readIndex(const char*& p, const char* end, size_t count, int& out) {
+// Answers where it ends, or nullptr when there is none.
+const char* readIndex(const char* p, const char* end, size_t count, int& out) {
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
   const char* digits = p;
+  const char* longest = end - p > 9 ? p + 9 : end;
   int n = 0;
-  while (p < end && isDigit(*p) && p - digits < 9) n = n * 10 + (*p++ - '0');
-  if (p == digits || n == 0 || (p < end && isDigit(*p))) return false;
+  while (p < longest && isDigit(*p)) n = n * 10 + (*p++ - '0');
+  if (p == digits || n == 0 || (p < end && isDigit(*p))) return nullptr;
   out = negative ? int(long(count) - n) : n - 1;
-  return true;
+  return p;
 }
 
-// One pass over the text. Stops at the first bad statement with its line and reason; what was
-// read before it stays for the index checks, so an earlier bad index still wins.
+const char* afterBlanks(const char* p, const char* end) {
+  while (p < end && isBlank(*p)) ++p;
+  return p;
+}
+
+const char* wordEnd(const char* p, const char* end) {
+  while (p < end && !isBlank(*p) && !isLineEnd(*p)) ++p;
+  return p;
+}
+
+// One pass over the text, given a piece of whole lines at a time. Stops at the first bad
+// statement with its line and reason; what was read before it stays for the index checks, so an
+// earlier bad index still wins.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
-    // Reserved from the file's size at what usual statements take (a point or texture line of
-    // 32 bytes or more, a corner of 8), so the arrays rarely move; a denser file grows them as
-    // usual, and pages no statement fills cost nothing.
-    points.reserve(text.size() / 32);
-    texcoords.reserve(text.size() / 32);
-    corners.reserve(text.size() / 8);
-    faces.reserve(text.size() / 32);
-    groupSetIds_.emplace(std::vector<int>{}, 0);
+  Reader() { groupSetIds_.emplace(std::vector<int>{}, 0); }
+
+  // Reserves from the file's size at what usual statements take (a point or texture line of 32
+  // bytes or more, a corner of 8), so the arrays rarely move; a denser file grows them as usual,
+  // and pages no statement fills cost nothing.
+  void reserveFor(size_t fileSize) {
+    points.reserve(fileSize / 32);
+    texcoords.reserve(fileSize / 32);
+    corners.reserve(fileSize / 8);
+    faces.reserve(fileSize / 32);
   }
 
-  void run() {
-    size_t lineNo = 0;
+  // Reads the lines of a piece; false at the first bad one.
+  bool run(std::string_view lines) {
+    p_ = lines.data();
+    end_ = lines.data() + lines.size();
     while (p_ < end_) {
-      ++lineNo;
+      ++lineNo_;
       const char* lineStart = p_;
-      if (!statement(lineNo)) {
-        errorLine = lineNo;
+      if (!statement(lineNo_)) {
+        errorLine = lineNo_;
         const char* e = lineStart;
         while (e < end_ && !isLineEnd(*e)) ++e;
         if (std::memchr(lineStart, '\0', size_t(e - lineStart)))
           errorReason = "unexpected NUL byte; OBJ files are ASCII or UTF-8 text (UTF-16 is not supported)";
-        return;
+        return false;
       }
       if (p_ < end_) p_ += (*p_ == '\r' && p_ + 1 < end_ && p_[1] == '\n') ? 2 : 1;
     }
+    return true;
   }
 
   std::vector<std::array<double, 3>> points;
@@ -163,14 +180,12 @@ class Reader {
   std::string errorReason;
 
  private:
-  void skipBlanks() {
-    while (p_ < end_ && isBlank(*p_)) ++p_;
-  }
+  void skipBlanks() { p_ = afterBlanks(p_, end_); }
   bool atLineEnd() const { return p_ == end_ || isLineEnd(*p_); }
   // The word at p_; p_ moves past it.
   const char* word() {
     const char* start = p_;
-    while (p_ < end_ && !isBlank(*p_) && !isLineEnd(*p_)) ++p_;
+    p_ = wordEnd(p_, end_);
     return start;
   }
   // The rest of the line, checked for NUL.
@@ -215,14 +230,16 @@ class Reader {
     const char* badFirst = nullptr;
     const char* badLast = nullptr;
     Number bad = Number::ok;
+    const char* p = p_;
     for (;;) {
-      skipBlanks();
-      if (atLineEnd() || *p_ == '#' || count == 3) break;
-      const char* w = p_;
-      Number n = readNumber(p_, end_, value[size_t(count++)]);
-      if (!endsWord(p_, end_)) word(), n = Number::malformed;
-      if (n != Number::ok && !badFirst) bad = n, badFirst = w, badLast = p_;
+      p = afterBlanks(p, end_);
+      if (p == end_ || isLineEnd(*p) || *p == '#' || count == 3) break;
+      const char* w = p;
+      Number n = readNumber(p, end_, value[size_t(count++)]);
+      if (!endsWord(p, end_)) p = wordEnd(p, end_), n = Number::malformed;
+      if (n != Number::ok && !badFirst) bad = n, badFirst = w, badLast = p;
     }
+    p_ = p;
     if (!skipRest()) return false;
     if (count < need) return fail(tooFew);
     if (bad == Number::malformed) return fail("malformed number " + quoted(badFirst, badLast));
@@ -232,19 +249,21 @@ class Reader {
     return true;
   }
 
-  // The corner at p_, one of v, v/t, v//n, v/t/n; p_ moves to where it stops making sense.
-  bool corner(Corner& c) {
+  // The corner at p, one of v, v/t, v//n, v/t/n; answers where it ends, or nullptr when the
+  // word is no corner.
+  const char* corner(const char* p, Corner& c) const {
     c.uv = kNoUV;
-    if (!readIndex(p_, end_, points.size(), c.point)) return false;
-    if (p_ == end_ || *p_ != '/') return endsWord(p_, end_);
-    ++p_;
-    if (p_ == end_ || *p_ != '/') {
-      if (!readIndex(p_, end_, texcoords.size(), c.uv)) return false;
-      if (p_ == end_ || *p_ != '/') return endsWord(p_, end_);
+    if (!(p = readIndex(p, end_, points.size(), c.point))) return nullptr;
+    if (p == end_ || *p != '/') return endsWord(p, end_) ? p : nullptr;
+    ++p;
+    if (p == end_ || *p != '/') {
+      if (!(p = readIndex(p, end_, texcoords.size(), c.uv))) return nullptr;
+      if (p == end_ || *p != '/') return endsWord(p, end_) ? p : nullptr;
     }
-    ++p_;
+    ++p;
     int normal;
-    return readIndex(p_, end_, 1, normal) && endsWord(p_, end_);
+    p = readIndex(p, end_, 1, normal);
+    return p && endsWord(p, end_) ? p : nullptr;
   }
 
   bool face(size_t lineNo) {
@@ -252,20 +271,24 @@ class Reader {
     const char* badFirst = nullptr;
     const char* badLast = nullptr;
     int count = 0;
+    const char* p = p_;
     for (;;) {
-      skipBlanks();
-      if (atLineEnd() || *p_ == '#') break;
-      const char* w = p_;
+      p = afterBlanks(p, end_);
+      if (p == end_ || isLineEnd(*p) || *p == '#') break;
       Corner c;
       ++count;
-      if (!badFirst && corner(c)) {
-        corners.push_back(c);
-        continue;
+      if (!badFirst) {
+        if (const char* next = corner(p, c)) {
+          corners.push_back(c);
+          p = next;
+          continue;
+        }
       }
-      p_ = w;
-      word();
-      if (!badFirst) badFirst = w, badLast = p_;
+      const char* w = p;
+      p = wordEnd(p, end_);
+      if (!badFirst) badFirst = w, badLast = p;
     }
+    p_ = p;
     if (!skipRest()) return false;
     if (count < 3 || badFirst) {
       corners.resize(first);
@@ -324,8 +347,9 @@ class Reader {
     return true;
   }
 
-  const char* p_;
-  const char* end_;
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;
+  size_t lineNo_ = 0;
   int groupSet_ = 0, object_ = -1, material_ = -1;
   std::unordered_map<std::string, int> nameIds_;
   std::map<std::vector<int>, int> groupSetIds_;
@@ -668,13 +692,18 @@ bool writeObjTo(const MeshData& mesh, const Output::Sink& sink, std::string& err
 
 bool readObj(const std::string& path, MeshData& out, std::string& error) {
   try {
-    std::string text, reason;
-    if (!readRegularFile(path, text, error)) return false;
-    std::string_view body(text);
-    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // UTF-8 byte order mark
-
-    Reader reader(body);
-    reader.run();
+    std::string reason;
+    Reader reader;
+    bool first = true;
+    auto take = [&](std::string_view lines, size_t fileSize) {
+      if (first) {
+        first = false;
+        reader.reserveFor(fileSize);
+        if (lines.substr(0, 3) == "\xEF\xBB\xBF") lines.remove_prefix(3);  // UTF-8 byte order mark
+      }
+      return reader.run(lines);
+    };
+    if (!readRegularFileInPieces(path, take, error)) return false;
     if (size_t line = checkRanges(reader, reason)) {
       error = lineError(path, line, reason);
       return false;
