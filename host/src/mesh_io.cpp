@@ -5,11 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -620,37 +623,46 @@ void putTriple(Output& out, const char* keyword, double x, double y, double z) {
   out.commit(w);
 }
 
-// Formats the file of a mesh planObj accepted; false when the output failed.
-bool formatObj(const MeshData& mesh, const Layout& layout, Output& out) {
-  const size_t nPolys = mesh.polygons.size();
-  out.append("# Tessary host OBJ export\n");
-  if (!mesh.name.empty()) out.append("o " + oneLine(mesh.name, false) + "\n");
-  for (const auto& pt : mesh.points) putTriple(out, "v", pt[0], pt[1], pt[2]);
-  // A corner shares the 'vt' line last written for its point when the value is the same bit for
-  // bit, so UVs that are continuous across polygons are written once per point.
+// Which 'vt' line each corner takes (cornerVt, 4 per polygon) and the UVW of each line, in
+// order. A corner shares the line last written for its point when the value is the same bit for
+// bit, so UVs that are continuous across polygons are written once per point.
+struct TextureLines {
   std::vector<unsigned> cornerVt;
-  if (mesh.hasUVs) {
-    cornerVt.resize(nPolys * 4);
-    std::vector<unsigned> pointVt(mesh.points.size(), 0);  // 0 = none yet
-    std::vector<const MeshUVW*> written{nullptr};          // by vt number
-    auto same = [](const MeshUVW& a, const MeshUVW& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    for (size_t p = 0; p < nPolys; ++p) {
-      const MeshPolygon& q = mesh.polygons[p];
-      const int idx[4] = {q.a, q.b, q.c, q.d};
-      for (int i = 0; i < cornerCount(q); ++i) {
-        const MeshUVW& t = mesh.uvs[p][size_t(i)];
-        unsigned& shared = pointVt[size_t(idx[i])];
-        if (shared == 0 || !same(*written[shared], t)) {
-          putTriple(out, "vt", t.u, 1.0 - t.v, t.w);
-          shared = unsigned(written.size());
-          written.push_back(&t);
-        }
-        cornerVt[p * 4 + size_t(i)] = shared;
+  std::vector<const MeshUVW*> lines;
+};
+
+TextureLines shareTextureLines(const MeshData& mesh) {
+  TextureLines t;
+  if (!mesh.hasUVs) return t;
+  const size_t nPolys = mesh.polygons.size();
+  t.cornerVt.resize(nPolys * 4);
+  std::vector<unsigned> pointVt(mesh.points.size(), 0);  // 0 = none yet
+  std::vector<const MeshUVW*> written{nullptr};          // by vt number
+  auto same = [](const MeshUVW& a, const MeshUVW& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (size_t p = 0; p < nPolys; ++p) {
+    const MeshPolygon& q = mesh.polygons[p];
+    const int idx[4] = {q.a, q.b, q.c, q.d};
+    for (int i = 0; i < cornerCount(q); ++i) {
+      const MeshUVW& uvw = mesh.uvs[p][size_t(i)];
+      unsigned& shared = pointVt[size_t(idx[i])];
+      if (shared == 0 || !same(*written[shared], uvw)) {
+        shared = unsigned(written.size());
+        written.push_back(&uvw);
       }
+      t.cornerVt[p * 4 + size_t(i)] = shared;
     }
   }
-  int group = -1, material = -1;
-  for (size_t p = 0; p < nPolys; ++p) {
+  t.lines.assign(written.begin() + 1, written.end());
+  return t;
+}
+
+// The 'f' lines of polygons [first, last), with a 'g' line where the selection a polygon is
+// written under changes and a 'usemtl' line where its material does.
+void putFaces(Output& out, const MeshData& mesh, const Layout& layout, const TextureLines& texture, size_t first,
+              size_t last) {
+  int group = first > 0 ? layout.groupOf[first - 1] : -1;
+  int material = first > 0 ? layout.materialOf[first - 1] : -1;
+  for (size_t p = first; p < last; ++p) {
     if (layout.groupOf[p] != group) {
       group = layout.groupOf[p];
       out.append(group < 0 ? std::string("g\n") : "g " + oneLine(mesh.selections[size_t(group)].name, true) + "\n");
@@ -669,11 +681,64 @@ bool formatObj(const MeshData& mesh, const Layout& layout, Output& out) {
       w = std::to_chars(w, w + kIndexRoom, unsigned(idx[i]) + 1u).ptr;
       if (mesh.hasUVs) {
         *w++ = '/';
-        w = std::to_chars(w, w + kIndexRoom, cornerVt[p * 4 + size_t(i)]).ptr;
+        w = std::to_chars(w, w + kIndexRoom, texture.cornerVt[p * 4 + size_t(i)]).ptr;
       }
     }
     *w++ = '\n';
     out.commit(w);
+  }
+}
+
+constexpr size_t kLinesPerRun = 1 << 16;
+
+// Formats the file of a mesh planObj accepted; false when the output failed. Formatting numbers
+// is most of a save's cost, so the lines are formatted in runs of kLinesPerRun, several runs at
+// once on threads of their own, and handed to out in file order.
+bool formatObj(const MeshData& mesh, const Layout& layout, Output& out) {
+  out.append("# Tessary host OBJ export\n");
+  if (!mesh.name.empty()) out.append("o " + oneLine(mesh.name, false) + "\n");
+  const TextureLines texture = shareTextureLines(mesh);
+
+  using Run = std::function<void(Output&)>;
+  std::vector<Run> runs;
+  auto split = [&](size_t count, auto put) {
+    for (size_t first = 0; first < count; first += kLinesPerRun)
+      runs.push_back([=](Output& o) { put(o, first, std::min(count, first + kLinesPerRun)); });
+  };
+  const auto points = [&](Output& o, size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) putTriple(o, "v", mesh.points[i][0], mesh.points[i][1], mesh.points[i][2]);
+  };
+  const auto textures = [&](Output& o, size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) {
+      const MeshUVW& t = *texture.lines[i];
+      putTriple(o, "vt", t.u, 1.0 - t.v, t.w);
+    }
+  };
+  const auto faces = [&](Output& o, size_t first, size_t last) { putFaces(o, mesh, layout, texture, first, last); };
+  split(mesh.points.size(), points);
+  split(texture.lines.size(), textures);
+  split(mesh.polygons.size(), faces);
+
+  const size_t threads = std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+  if (runs.size() <= 3 || threads == 1) {  // one run of each kind: not worth a thread
+    for (const Run& run : runs) run(out);
+    return out.finish();
+  }
+  auto text = [](const Run& run) {
+    std::string s;
+    Output o([&](const char* data, size_t size) {
+      s.append(data, size);
+      return true;
+    });
+    run(o);
+    o.finish();
+    return s;
+  };
+  std::deque<std::future<std::string>> going;
+  for (size_t next = 0; next < runs.size() || !going.empty();) {
+    while (next < runs.size() && going.size() < threads) going.push_back(std::async(std::launch::async, text, runs[next++]));
+    out.append(going.front().get());
+    going.pop_front();
   }
   return out.finish();
 }
