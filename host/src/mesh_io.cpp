@@ -590,6 +590,13 @@ bool planObj(const MeshData& mesh, Layout& layout, std::string& error) {
       for (int p : mesh.selections[sel->second].polygons) materialOf[size_t(p)] = int(m);
   }
 
+  // One plain pass finds whether anything is infinite or nan; only then the first such is looked for.
+  bool finite = true;
+  for (const auto& pt : mesh.points) finite &= std::isfinite(pt[0]) & std::isfinite(pt[1]) & std::isfinite(pt[2]);
+  if (mesh.hasUVs)
+    for (const auto& corners : mesh.uvs)
+      for (const MeshUVW& t : corners) finite &= std::isfinite(t.u) & std::isfinite(t.v) & std::isfinite(t.w);
+  if (finite) return true;
   for (size_t i = 0; i < mesh.points.size(); ++i) {
     const auto& pt = mesh.points[i];
     if (const double* bad = notFiniteOf(pt[0], pt[1], pt[2])) {
@@ -628,7 +635,7 @@ void putTriple(Output& out, const char* keyword, double x, double y, double z) {
 // bit, so UVs that are continuous across polygons are written once per point.
 struct TextureLines {
   std::vector<unsigned> cornerVt;
-  std::vector<const MeshUVW*> lines;
+  std::vector<const MeshUVW*> lines{nullptr};  // by vt number, from 1
 };
 
 TextureLines shareTextureLines(const MeshData& mesh) {
@@ -637,7 +644,8 @@ TextureLines shareTextureLines(const MeshData& mesh) {
   const size_t nPolys = mesh.polygons.size();
   t.cornerVt.resize(nPolys * 4);
   std::vector<unsigned> pointVt(mesh.points.size(), 0);  // 0 = none yet
-  std::vector<const MeshUVW*> written{nullptr};          // by vt number
+  std::vector<const MeshUVW*>& written = t.lines;
+  written.reserve(nPolys * 4 + 1);
   auto same = [](const MeshUVW& a, const MeshUVW& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   for (size_t p = 0; p < nPolys; ++p) {
     const MeshPolygon& q = mesh.polygons[p];
@@ -652,7 +660,6 @@ TextureLines shareTextureLines(const MeshData& mesh) {
       t.cornerVt[p * 4 + size_t(i)] = shared;
     }
   }
-  t.lines.assign(written.begin() + 1, written.end());
   return t;
 }
 
@@ -710,13 +717,13 @@ bool formatObj(const MeshData& mesh, const Layout& layout, Output& out) {
   };
   const auto textures = [&](Output& o, size_t first, size_t last) {
     for (size_t i = first; i < last; ++i) {
-      const MeshUVW& t = *texture.lines[i];
+      const MeshUVW& t = *texture.lines[i + 1];
       putTriple(o, "vt", t.u, 1.0 - t.v, t.w);
     }
   };
   const auto faces = [&](Output& o, size_t first, size_t last) { putFaces(o, mesh, layout, texture, first, last); };
   split(mesh.points.size(), points);
-  split(texture.lines.size(), textures);
+  split(texture.lines.size() - 1, textures);
   split(mesh.polygons.size(), faces);
 
   const size_t threads = std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
