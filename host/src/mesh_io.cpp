@@ -21,6 +21,37 @@
 namespace host {
 namespace {
 
+// Work done on several threads at once, its results taken in the order it was given: reading and
+// formatting numbers is most of the cost of a large file, and the pieces of a file are apart.
+template <class Result>
+class InOrder {
+ public:
+  using Taker = std::function<bool(Result)>;
+  explicit InOrder(Taker take) : take_(std::move(take)) {}
+  // Starts job, first waiting for the oldest when as many run as there are threads. False once
+  // take has refused a result; the jobs still running then are waited for and dropped.
+  bool add(std::function<Result()> job) {
+    going_.push_back(std::async(std::launch::async, std::move(job)));
+    while (ok_ && going_.size() >= threads_) takeOldest();
+    return ok_;
+  }
+  bool finish() {
+    while (ok_ && !going_.empty()) takeOldest();
+    return ok_;
+  }
+
+ private:
+  void takeOldest() {
+    Result r = going_.front().get();
+    going_.pop_front();
+    ok_ = take_(std::move(r));
+  }
+  Taker take_;
+  const size_t threads_ = std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+  std::deque<std::future<Result>> going_;
+  bool ok_ = true;
+};
+
 // ---- Reading ----------------------------------------------------------------------------------
 
 // At level 11.5 the host keeps floats: a value from here on rounds to infinity there.
@@ -33,20 +64,71 @@ constexpr const char* kRangeText = "beyond double precision";
 #endif
 
 constexpr int kNoUV = INT32_MIN;  // a corner without 'vt'; a resolved index is never this low
+constexpr int kInherited = -2;    // a piece's group, object or material before it names one
 constexpr size_t kQuoteLimit = 40;
 
 struct Face {
   size_t line;
-  size_t firstCorner;  // into Reader::corners
+  size_t firstCorner;  // into Piece::corners
   int corners;
-  int groupSet;  // into Reader::groupSets; 0 = no group
+  int groupSet;  // into groupSets; 0 = no group
   int object;    // name id of the current 'o', -1 = none
-  int material;  // into Reader::materials, -1 = none
+  int material;  // into materials, -1 = none
 };
 
 struct Corner {
   int point;  // resolved, not yet range-checked
   int uv;     // resolved, or kNoUV
+};
+
+// A corner index counted back from the end ("-1"), which a piece read apart resolves from its
+// own counts only.
+struct BackIndex {
+  size_t corner;
+  bool uv;
+};
+
+// Names in order of first appearance, with their ids.
+struct NameTable {
+  std::vector<std::string> names;
+  std::unordered_map<std::string, int> ids;
+  int id(std::string_view name) {
+    auto [it, added] = ids.emplace(std::string(name), int(names.size()));
+    if (added) names.emplace_back(name);
+    return it->second;
+  }
+};
+
+// Sets of group name ids (sorted, unique), the empty set first.
+struct GroupSetTable {
+  std::vector<std::vector<int>> sets{std::vector<int>{}};
+  std::map<std::vector<int>, int> ids{{std::vector<int>{}, 0}};
+  int id(std::vector<int> set) {
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    auto [it, added] = ids.emplace(set, int(sets.size()));
+    if (added) sets.push_back(std::move(set));
+    return it->second;
+  }
+};
+
+// What a run of whole lines of the file holds, read apart from the rest: names, groups and
+// materials by ids of its own, lines counted from its start, and the group, object and material
+// of its first faces kInherited until it names them.
+struct Piece {
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::array<double, 3>> texcoords;  // as in the file (v up)
+  std::vector<Face> faces;
+  std::vector<Corner> corners;  // all face corners in file order
+  std::vector<BackIndex> backIndices;
+  NameTable names;                // group and object names
+  GroupSetTable groupSets;
+  std::vector<int> objects;       // name ids of its 'o' lines in order
+  NameTable materials;
+  int groupSet = kInherited, object = kInherited, material = kInherited;  // at its end
+  size_t lines = 0;
+  size_t errorLine = 0;  // first bad line, 0 = none
+  std::string errorReason;
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -133,54 +215,38 @@ const char* wordEnd(const char* p, const char* end) {
   return p;
 }
 
-// One pass over the text, given a piece of whole lines at a time. Stops at the first bad
-// statement with its line and reason; what was read before it stays for the index checks, so an
-// earlier bad index still wins.
+// One pass over whole lines of the file, into a piece. Stops at the first bad statement with
+// its line and reason; what was read before it stays for the index checks, so an earlier bad
+// index still wins.
 class Reader {
  public:
-  Reader() { groupSetIds_.emplace(std::vector<int>{}, 0); }
-
-  // Reserves from the file's size at what usual statements take (a point or texture line of 32
-  // bytes or more, a corner of 8), so the arrays rarely move; a denser file grows them as usual,
+  // Reserves from the text's size at what usual statements take (a point or texture line of 32
+  // bytes or more, a corner of 8), so the arrays rarely move; a denser text grows them as usual,
   // and pages no statement fills cost nothing.
-  void reserveFor(size_t fileSize) {
-    points.reserve(fileSize / 32);
-    texcoords.reserve(fileSize / 32);
-    corners.reserve(fileSize / 8);
-    faces.reserve(fileSize / 32);
+  explicit Reader(std::string_view lines) : p_(lines.data()), end_(lines.data() + lines.size()) {
+    piece_.points.reserve(lines.size() / 32);
+    piece_.texcoords.reserve(lines.size() / 32);
+    piece_.corners.reserve(lines.size() / 8);
+    piece_.faces.reserve(lines.size() / 32);
   }
 
-  // Reads the lines of a piece; false at the first bad one.
-  bool run(std::string_view lines) {
-    p_ = lines.data();
-    end_ = lines.data() + lines.size();
+  Piece run() && {
+    size_t& lineNo = piece_.lines;
     while (p_ < end_) {
-      ++lineNo_;
+      ++lineNo;
       const char* lineStart = p_;
-      if (!statement(lineNo_)) {
-        errorLine = lineNo_;
+      if (!statement(lineNo)) {
+        piece_.errorLine = lineNo;
         const char* e = lineStart;
         while (e < end_ && !isLineEnd(*e)) ++e;
         if (std::memchr(lineStart, '\0', size_t(e - lineStart)))
-          errorReason = "unexpected NUL byte; OBJ files are ASCII or UTF-8 text (UTF-16 is not supported)";
-        return false;
+          piece_.errorReason = "unexpected NUL byte; OBJ files are ASCII or UTF-8 text (UTF-16 is not supported)";
+        break;
       }
       if (p_ < end_) p_ += (*p_ == '\r' && p_ + 1 < end_ && p_[1] == '\n') ? 2 : 1;
     }
-    return true;
+    return std::move(piece_);
   }
-
-  std::vector<std::array<double, 3>> points;
-  std::vector<std::array<double, 3>> texcoords;  // as in the file (v up)
-  std::vector<Face> faces;
-  std::vector<Corner> corners;                   // all face corners in file order
-  std::vector<std::string> names;                // group and object names in order of first appearance
-  std::vector<std::vector<int>> groupSets{std::vector<int>{}};  // name ids, sorted
-  size_t objectCount = 0;                        // distinct 'o' names
-  std::vector<std::string> materials;
-  std::string objectName;  // first 'o'
-  size_t errorLine = 0;    // first bad line, 0 = none
-  std::string errorReason;
 
  private:
   void skipBlanks() { p_ = afterBlanks(p_, end_); }
@@ -208,7 +274,7 @@ class Reader {
     return true;
   }
   bool fail(std::string reason) {
-    errorReason = std::move(reason);
+    piece_.errorReason = std::move(reason);
     return false;
   }
 
@@ -217,8 +283,8 @@ class Reader {
     if (atLineEnd()) return true;
     const char* kw = word();
     const std::string_view keyword(kw, size_t(p_ - kw));
-    if (keyword == "v") return numbers(points, 3, "a point needs 3 coordinates");
-    if (keyword == "vt") return numbers(texcoords, 1, "a texture coordinate needs a value");
+    if (keyword == "v") return numbers(piece_.points, 3, "a point needs 3 coordinates");
+    if (keyword == "vt") return numbers(piece_.texcoords, 1, "a texture coordinate needs a value");
     if (keyword == "f") return face(lineNo);
     if (keyword == "g") return group();
     if (keyword == "o") return object();
@@ -253,14 +319,17 @@ class Reader {
   }
 
   // The corner at p, one of v, v/t, v//n, v/t/n; answers where it ends, or nullptr when the
-  // word is no corner.
-  const char* corner(const char* p, Corner& c) const {
+  // word is no corner. Indices counted back are noted.
+  const char* corner(const char* p, Corner& c) {
     c.uv = kNoUV;
-    if (!(p = readIndex(p, end_, points.size(), c.point))) return nullptr;
+    const size_t at = piece_.corners.size();
+    if (*p == '-') piece_.backIndices.push_back({at, false});
+    if (!(p = readIndex(p, end_, piece_.points.size(), c.point))) return nullptr;
     if (p == end_ || *p != '/') return endsWord(p, end_) ? p : nullptr;
     ++p;
     if (p == end_ || *p != '/') {
-      if (!(p = readIndex(p, end_, texcoords.size(), c.uv))) return nullptr;
+      if (p < end_ && *p == '-') piece_.backIndices.push_back({at, true});
+      if (!(p = readIndex(p, end_, piece_.texcoords.size(), c.uv))) return nullptr;
       if (p == end_ || *p != '/') return endsWord(p, end_) ? p : nullptr;
     }
     ++p;
@@ -270,7 +339,9 @@ class Reader {
   }
 
   bool face(size_t lineNo) {
+    std::vector<Corner>& corners = piece_.corners;
     const size_t first = corners.size();
+    const size_t firstBack = piece_.backIndices.size();
     const char* badFirst = nullptr;
     const char* badLast = nullptr;
     int count = 0;
@@ -295,19 +366,14 @@ class Reader {
     if (!skipRest()) return false;
     if (count < 3 || badFirst) {
       corners.resize(first);
+      piece_.backIndices.resize(firstBack);
       if (count < 3)
         return fail("face with " + std::to_string(count) + " corner" + (count == 1 ? "" : "s") +
                     "; at least 3 are needed");
       return fail("malformed face corner " + quoted(badFirst, badLast));
     }
-    faces.push_back({lineNo, first, count, groupSet_, object_, material_});
+    piece_.faces.push_back({lineNo, first, count, piece_.groupSet, piece_.object, piece_.material});
     return true;
-  }
-
-  int nameId(std::string_view name) {
-    auto [it, added] = nameIds_.emplace(std::string(name), int(names.size()));
-    if (added) names.emplace_back(name);
-    return it->second;
   }
 
   bool group() {
@@ -317,13 +383,9 @@ class Reader {
       if (atLineEnd()) break;
       const char* w = word();
       if (std::memchr(w, '\0', size_t(p_ - w))) return false;
-      ids.push_back(nameId(std::string_view(w, size_t(p_ - w))));
+      ids.push_back(piece_.names.id(std::string_view(w, size_t(p_ - w))));
     }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    auto [it, added] = groupSetIds_.emplace(ids, int(groupSets.size()));
-    if (added) groupSets.push_back(std::move(ids));
-    groupSet_ = it->second;
+    piece_.groupSet = piece_.groupSets.id(std::move(ids));
     return true;
   }
 
@@ -331,44 +393,105 @@ class Reader {
     std::string_view name;
     if (!rest(name)) return false;
     if (name.empty()) return true;
-    if (objectIds_.empty()) objectName = std::string(name);
-    object_ = nameId(name);
-    objectIds_.insert(object_);
-    objectCount = objectIds_.size();
-    groupSet_ = 0;  // a new object starts outside any group
+    piece_.object = piece_.names.id(name);
+    piece_.objects.push_back(piece_.object);
+    piece_.groupSet = 0;  // a new object starts outside any group
     return true;
   }
 
   bool material() {
     std::string_view name;
     if (!rest(name)) return false;
-    material_ = -1;
-    if (name.empty()) return true;
-    auto [it, added] = materialIds_.emplace(std::string(name), int(materials.size()));
-    if (added) materials.emplace_back(name);
-    material_ = it->second;
+    piece_.material = name.empty() ? -1 : piece_.materials.id(name);
     return true;
   }
 
-  const char* p_ = nullptr;
-  const char* end_ = nullptr;
-  size_t lineNo_ = 0;
-  int groupSet_ = 0, object_ = -1, material_ = -1;
-  std::unordered_map<std::string, int> nameIds_;
-  std::map<std::vector<int>, int> groupSetIds_;
-  std::unordered_set<int> objectIds_;
-  std::unordered_map<std::string, int> materialIds_;
+  const char* p_;
+  const char* end_;
+  Piece piece_;
 };
 
 std::string lineError(const std::string& path, size_t line, const std::string& reason) {
   return path + ":" + std::to_string(line) + ": " + reason;
 }
 
+// The pieces of a file put together: faces stay in their pieces, with lines, indices, names,
+// groups and materials made the whole file's.
+struct Parsed {
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::array<double, 3>> texcoords;
+  std::vector<Piece> pieces;
+  NameTable names;
+  GroupSetTable groupSets;
+  size_t objectCount = 0;  // distinct 'o' names
+  NameTable materials;
+  std::string objectName;  // first 'o'
+  size_t errorLine = 0;    // first bad line, 0 = none
+  std::string errorReason;
+};
+
+// Joins the pieces in file order, up to the first one that found a bad line.
+Parsed join(std::vector<Piece> pieces) {
+  Parsed r;
+  size_t points = 0, texcoords = 0;
+  for (const Piece& piece : pieces) points += piece.points.size(), texcoords += piece.texcoords.size();
+  r.points.reserve(points);
+  r.texcoords.reserve(texcoords);
+  std::unordered_set<int> objects;
+  int groupSet = 0, object = -1, material = -1;  // as the file has them so far
+  size_t lines = 0;
+  for (Piece& piece : pieces) {
+    std::vector<int> nameId, groupSetId, materialId;
+    for (const std::string& name : piece.names.names) nameId.push_back(r.names.id(name));
+    for (const std::string& name : piece.materials.names) materialId.push_back(r.materials.id(name));
+    for (const std::vector<int>& set : piece.groupSets.sets) {
+      std::vector<int> ids;
+      for (int id : set) ids.push_back(nameId[size_t(id)]);
+      groupSetId.push_back(r.groupSets.id(std::move(ids)));
+    }
+    auto mapped = [](int id, int inherited, const std::vector<int>& ids) {
+      return id == kInherited ? inherited : id < 0 ? id : ids[size_t(id)];
+    };
+    for (Face& face : piece.faces) {
+      face.line += lines;
+      face.groupSet = mapped(face.groupSet, groupSet, groupSetId);
+      face.object = mapped(face.object, object, nameId);
+      face.material = mapped(face.material, material, materialId);
+    }
+    for (const BackIndex& back : piece.backIndices) {
+      Corner& c = piece.corners[back.corner];
+      (back.uv ? c.uv : c.point) += int(back.uv ? r.texcoords.size() : r.points.size());
+    }
+    for (int id : piece.objects) {
+      if (objects.empty()) r.objectName = r.names.names[size_t(nameId[size_t(id)])];
+      objects.insert(nameId[size_t(id)]);
+    }
+    groupSet = mapped(piece.groupSet, groupSet, groupSetId);
+    object = mapped(piece.object, object, nameId);
+    material = mapped(piece.material, material, materialId);
+    r.points.insert(r.points.end(), piece.points.begin(), piece.points.end());
+    r.texcoords.insert(r.texcoords.end(), piece.texcoords.begin(), piece.texcoords.end());
+    piece.points = {};
+    piece.texcoords = {};
+    const size_t errorLine = piece.errorLine;
+    if (errorLine) {
+      r.errorLine = lines + errorLine;
+      r.errorReason = std::move(piece.errorReason);
+    }
+    lines += piece.lines;
+    r.pieces.push_back(std::move(piece));
+    if (errorLine) break;
+  }
+  r.objectCount = objects.size();
+  return r;
+}
+
 // Index range of each face, in file order; returns the first bad face's line or 0.
-size_t checkRanges(const Reader& r, std::string& reason) {
-  for (const Face& face : r.faces) {
+size_t checkRanges(const Parsed& r, std::string& reason) {
+  for (const Piece& piece : r.pieces) {
+   for (const Face& face : piece.faces) {
     for (int i = 0; i < face.corners; ++i) {
-      const Corner& c = r.corners[face.firstCorner + size_t(i)];
+      const Corner& c = piece.corners[face.firstCorner + size_t(i)];
       if (c.point < 0 || size_t(c.point) >= r.points.size()) {
         reason = "point index out of range (the file has " + std::to_string(r.points.size()) + " points)";
         return face.line;
@@ -378,6 +501,7 @@ size_t checkRanges(const Reader& r, std::string& reason) {
         return face.line;
       }
     }
+   }
   }
   return 0;
 }
@@ -387,21 +511,25 @@ struct ListLess {
   bool operator()(const std::vector<int>* a, const std::vector<int>* b) const { return *a < *b; }
 };
 
-void buildMesh(Reader& r, MeshData& mesh) {
+void buildMesh(Parsed& r, MeshData& mesh) {
   mesh.points = std::move(r.points);
-  mesh.hasUVs = std::any_of(r.corners.begin(), r.corners.end(), [](const Corner& c) { return c.uv != kNoUV; });
+  mesh.hasUVs = std::any_of(r.pieces.begin(), r.pieces.end(), [](const Piece& piece) {
+    return std::any_of(piece.corners.begin(), piece.corners.end(), [](const Corner& c) { return c.uv != kNoUV; });
+  });
   const bool objectsAsGroups = r.objectCount > 1;
-  std::vector<std::vector<int>> byName(r.names.size());
-  std::vector<std::vector<int>> byMaterial(r.materials.size());
+  std::vector<std::vector<int>> byName(r.names.names.size());
+  std::vector<std::vector<int>> byMaterial(r.materials.names.size());
   std::vector<int> materialOrder;  // first use
 
   size_t polygons = 0;
-  for (const Face& face : r.faces) polygons += size_t(face.corners - 2);
+  for (const Piece& piece : r.pieces)
+    for (const Face& face : piece.faces) polygons += size_t(face.corners - 2);
   mesh.polygons.reserve(polygons);
   if (mesh.hasUVs) mesh.uvs.reserve(polygons);
 
-  for (const Face& face : r.faces) {
-    const Corner* fc = &r.corners[face.firstCorner];
+  for (const Piece& piece : r.pieces)
+  for (const Face& face : piece.faces) {
+    const Corner* fc = &piece.corners[face.firstCorner];
     auto uvw = [&](int i) -> MeshUVW {
       if (fc[i].uv == kNoUV) return {0.0, 0.0, 0.0};
       const std::array<double, 3>& t = r.texcoords[size_t(fc[i].uv)];
@@ -415,7 +543,7 @@ void buildMesh(Reader& r, MeshData& mesh) {
         if (fc[i2].point == fc[i3].point) uv[3] = uv[2];
         mesh.uvs.push_back(uv);
       }
-      for (int id : r.groupSets[size_t(face.groupSet)]) byName[size_t(id)].push_back(poly);
+      for (int id : r.groupSets.sets[size_t(face.groupSet)]) byName[size_t(id)].push_back(poly);
       if (objectsAsGroups && face.object >= 0) {
         std::vector<int>& sel = byName[size_t(face.object)];
         if (sel.empty() || sel.back() != poly) sel.push_back(poly);
@@ -433,7 +561,7 @@ void buildMesh(Reader& r, MeshData& mesh) {
   }
 
   for (size_t id = 0; id < byName.size(); ++id)
-    if (!byName[id].empty()) mesh.selections.push_back({r.names[id], std::move(byName[id])});
+    if (!byName[id].empty()) mesh.selections.push_back({r.names.names[id], std::move(byName[id])});
 
   // Materials in first-use order, each restricted to the first group or object selection of
   // exactly its polygons, else to a selection of its own. (Materials never share a polygon, so
@@ -448,7 +576,7 @@ void buildMesh(Reader& r, MeshData& mesh) {
   std::vector<MeshSelection> own;
   for (int m : materialOrder) {
     std::vector<int>& polys = byMaterial[size_t(m)];
-    MeshMaterial mat{r.materials[size_t(m)], ""};
+    MeshMaterial mat{r.materials.names[size_t(m)], ""};
     if (polys.size() != mesh.polygons.size()) {
       auto it = firstWithList.find(&polys);
       if (it != firstWithList.end()) {
@@ -726,27 +854,27 @@ bool formatObj(const MeshData& mesh, const Layout& layout, Output& out) {
   split(texture.lines.size() - 1, textures);
   split(mesh.polygons.size(), faces);
 
-  const size_t threads = std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
-  if (runs.size() <= 3 || threads == 1) {  // one run of each kind: not worth a thread
+  if (runs.size() <= 3) {  // one run of each kind: not worth a thread
     for (const Run& run : runs) run(out);
     return out.finish();
   }
-  auto text = [](const Run& run) {
-    std::string s;
-    Output o([&](const char* data, size_t size) {
-      s.append(data, size);
-      return true;
+  InOrder<std::string> texts([&](std::string text) {
+    out.append(text);
+    return true;
+  });
+  for (const Run& run : runs) {
+    texts.add([&run] {
+      std::string text;
+      Output o([&](const char* data, size_t size) {
+        text.append(data, size);
+        return true;
+      });
+      run(o);
+      o.finish();
+      return text;
     });
-    run(o);
-    o.finish();
-    return s;
-  };
-  std::deque<std::future<std::string>> going;
-  for (size_t next = 0; next < runs.size() || !going.empty();) {
-    while (next < runs.size() && going.size() < threads) going.push_back(std::async(std::launch::async, text, runs[next++]));
-    out.append(going.front().get());
-    going.pop_front();
   }
+  texts.finish();
   return out.finish();
 }
 
@@ -764,18 +892,28 @@ bool writeObjTo(const MeshData& mesh, const Output::Sink& sink, std::string& err
 
 bool readObj(const std::string& path, MeshData& out, std::string& error) {
   try {
-    std::string reason;
-    Reader reader;
+    // Each piece is read on a thread of its own; a small file, one piece, is read here.
+    std::vector<Piece> pieces;
+    InOrder<Piece> reading([&](Piece piece) {
+      const bool good = piece.errorLine == 0;
+      pieces.push_back(std::move(piece));
+      return good;
+    });
     bool first = true;
     auto take = [&](std::string_view lines, size_t fileSize) {
-      if (first) {
-        first = false;
-        reader.reserveFor(fileSize);
-        if (lines.substr(0, 3) == "\xEF\xBB\xBF") lines.remove_prefix(3);  // UTF-8 byte order mark
+      const bool whole = first && lines.size() == fileSize;
+      if (first && lines.substr(0, 3) == "\xEF\xBB\xBF") lines.remove_prefix(3);  // UTF-8 byte order mark
+      first = false;
+      if (whole) {
+        pieces.push_back(Reader(lines).run());
+        return false;
       }
-      return reader.run(lines);
+      return reading.add([text = std::string(lines)] { return Reader(text).run(); });
     };
     if (!readRegularFileInPieces(path, take, error)) return false;
+    reading.finish();
+    Parsed reader = join(std::move(pieces));
+    std::string reason;
     if (size_t line = checkRanges(reader, reason)) {
       error = lineError(path, line, reason);
       return false;
