@@ -1,5 +1,6 @@
 // Reading and writing the host's files safely: every reader takes its input through
-// readRegularFile (or openRegularFile), every writer its output through writeFileAtomically.
+// readRegularFile, readRegularFileInPieces or openRegularFile, every writer its output through
+// writeFileAtomically.
 #pragma once
 
 #include <cstdio>

@@ -121,9 +121,9 @@ struct Piece {
   std::vector<Face> faces;
   std::vector<Corner> corners;  // all face corners in file order
   std::vector<BackIndex> backIndices;
-  NameTable names;                // group and object names
+  NameTable names;  // group and object names
   GroupSetTable groupSets;
-  std::vector<int> objects;       // name ids of its 'o' lines in order
+  std::vector<int> objects;  // name ids of its 'o' lines in order
   NameTable materials;
   int groupSet = kInherited, object = kInherited, material = kInherited;  // at its end
   size_t lines = 0;
@@ -489,19 +489,19 @@ Parsed join(std::vector<Piece> pieces) {
 // Index range of each face, in file order; returns the first bad face's line or 0.
 size_t checkRanges(const Parsed& r, std::string& reason) {
   for (const Piece& piece : r.pieces) {
-   for (const Face& face : piece.faces) {
-    for (int i = 0; i < face.corners; ++i) {
-      const Corner& c = piece.corners[face.firstCorner + size_t(i)];
-      if (c.point < 0 || size_t(c.point) >= r.points.size()) {
-        reason = "point index out of range (the file has " + std::to_string(r.points.size()) + " points)";
-        return face.line;
-      }
-      if (c.uv != kNoUV && (c.uv < 0 || size_t(c.uv) >= r.texcoords.size())) {
-        reason = "texture coordinate index out of range (the file has " + std::to_string(r.texcoords.size()) + ")";
-        return face.line;
+    for (const Face& face : piece.faces) {
+      for (int i = 0; i < face.corners; ++i) {
+        const Corner& c = piece.corners[face.firstCorner + size_t(i)];
+        if (c.point < 0 || size_t(c.point) >= r.points.size()) {
+          reason = "point index out of range (the file has " + std::to_string(r.points.size()) + " points)";
+          return face.line;
+        }
+        if (c.uv != kNoUV && (c.uv < 0 || size_t(c.uv) >= r.texcoords.size())) {
+          reason = "texture coordinate index out of range (the file has " + std::to_string(r.texcoords.size()) + ")";
+          return face.line;
+        }
       }
     }
-   }
   }
   return 0;
 }
@@ -528,37 +528,37 @@ void buildMesh(Parsed& r, MeshData& mesh) {
   if (mesh.hasUVs) mesh.uvs.reserve(polygons);
 
   for (const Piece& piece : r.pieces)
-  for (const Face& face : piece.faces) {
-    const Corner* fc = &piece.corners[face.firstCorner];
-    auto uvw = [&](int i) -> MeshUVW {
-      if (fc[i].uv == kNoUV) return {0.0, 0.0, 0.0};
-      const std::array<double, 3>& t = r.texcoords[size_t(fc[i].uv)];
-      return {t[0], 1.0 - t[1], t[2]};
-    };
-    auto add = [&](int i0, int i1, int i2, int i3) {
-      const int poly = int(mesh.polygons.size());
-      mesh.polygons.push_back({fc[i0].point, fc[i1].point, fc[i2].point, fc[i3].point});
-      if (mesh.hasUVs) {
-        std::array<MeshUVW, 4> uv{uvw(i0), uvw(i1), uvw(i2), uvw(i3)};
-        if (fc[i2].point == fc[i3].point) uv[3] = uv[2];
-        mesh.uvs.push_back(uv);
-      }
-      for (int id : r.groupSets.sets[size_t(face.groupSet)]) byName[size_t(id)].push_back(poly);
-      if (objectsAsGroups && face.object >= 0) {
-        std::vector<int>& sel = byName[size_t(face.object)];
-        if (sel.empty() || sel.back() != poly) sel.push_back(poly);
-      }
-      if (face.material >= 0) {
-        std::vector<int>& list = byMaterial[size_t(face.material)];
-        if (list.empty()) materialOrder.push_back(face.material);
-        list.push_back(poly);
-      }
-    };
-    if (face.corners == 3) add(0, 1, 2, 2);
-    else if (face.corners == 4) add(0, 1, 2, 3);
-    else
-      for (int i = 1; i + 1 < face.corners; ++i) add(0, i, i + 1, i + 1);
-  }
+    for (const Face& face : piece.faces) {
+      const Corner* fc = &piece.corners[face.firstCorner];
+      auto uvw = [&](int i) -> MeshUVW {
+        if (fc[i].uv == kNoUV) return {0.0, 0.0, 0.0};
+        const std::array<double, 3>& t = r.texcoords[size_t(fc[i].uv)];
+        return {t[0], 1.0 - t[1], t[2]};
+      };
+      auto add = [&](int i0, int i1, int i2, int i3) {
+        const int poly = int(mesh.polygons.size());
+        mesh.polygons.push_back({fc[i0].point, fc[i1].point, fc[i2].point, fc[i3].point});
+        if (mesh.hasUVs) {
+          std::array<MeshUVW, 4> uv{uvw(i0), uvw(i1), uvw(i2), uvw(i3)};
+          if (fc[i2].point == fc[i3].point) uv[3] = uv[2];
+          mesh.uvs.push_back(uv);
+        }
+        for (int id : r.groupSets.sets[size_t(face.groupSet)]) byName[size_t(id)].push_back(poly);
+        if (objectsAsGroups && face.object >= 0) {
+          std::vector<int>& sel = byName[size_t(face.object)];
+          if (sel.empty() || sel.back() != poly) sel.push_back(poly);
+        }
+        if (face.material >= 0) {
+          std::vector<int>& list = byMaterial[size_t(face.material)];
+          if (list.empty()) materialOrder.push_back(face.material);
+          list.push_back(poly);
+        }
+      };
+      if (face.corners == 3) add(0, 1, 2, 2);
+      else if (face.corners == 4) add(0, 1, 2, 3);
+      else
+        for (int i = 1; i + 1 < face.corners; ++i) add(0, i, i + 1, i + 1);
+    }
 
   for (size_t id = 0; id < byName.size(); ++id)
     if (!byName[id].empty()) mesh.selections.push_back({r.names.names[id], std::move(byName[id])});
@@ -943,8 +943,8 @@ bool writeObj(std::ostream& file, const MeshData& mesh, std::string& error) {
 }
 
 bool writeObj(std::FILE* file, const MeshData& mesh, std::string& error) {
-  return writeObjTo(mesh, [&](const char* data, size_t size) { return std::fwrite(data, 1, size, file) == size; },
-                    error);
+  return writeObjTo(
+      mesh, [&](const char* data, size_t size) { return std::fwrite(data, 1, size, file) == size; }, error);
 }
 
 bool writeObj(const std::string& path, const MeshData& mesh, std::string& error) {
@@ -956,9 +956,14 @@ bool writeObj(const std::string& path, const MeshData& mesh, std::string& error)
       error = path + ": " + reason;
       return false;
     }
-    auto write = [&](std::FILE* f, std::string&) {
-      Output out([&](const char* data, size_t size) { return std::fwrite(data, 1, size, f) == size; });
-      return formatObj(mesh, layout, out);
+    auto write = [&](std::FILE* f, std::string& why) {
+      try {  // so that the temporary is removed
+        Output out([&](const char* data, size_t size) { return std::fwrite(data, 1, size, f) == size; });
+        return formatObj(mesh, layout, out);
+      } catch (const std::exception& e) {
+        why = e.what();
+        return false;
+      }
     };
     if (writeFileAtomically(path, write, reason)) return true;
   } catch (const std::exception& e) {
