@@ -25,9 +25,12 @@ float acosf(float) noexcept;
 // The angle loops also in a version for processors with AVX2 (twice the values per instruction,
 // and libmvec's variants for them), picked once when the library loads.
 #define TESSARY_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
+// Helpers of those loops that must be inlined for the loops to vectorise.
+#define TESSARY_INLINE __attribute__((always_inline)) inline
 #else
 #define TESSARY_SIMD
 #define TESSARY_SIMD_CLONES
+#define TESSARY_INLINE inline
 #endif
 
 namespace projection {
@@ -293,9 +296,9 @@ struct Slots {
 
 // The seam repair of one polygon's four slots, given which corners are poles; quad false makes
 // slot 3 a triangle's repeat of corner 2. Then pair (0, 3) is the triangle's pair (0, 2) and
-// pair (3, 2) is never a seam pair, so the quad's four pairs serve both. Values in and out, so
-// that a loop over polygons vectorises.
-inline Slots repairCorners(Slots s, Bool quad, Bool p0, Bool p1, Bool p2, Bool p3) {
+// pair (3, 2) is never a seam pair, so the quad's four pairs serve both. Values in and out, and
+// always inlined, so that a loop over polygons vectorises.
+TESSARY_INLINE Slots repairCorners(Slots s, Bool quad, Bool p0, Bool p1, Bool p2, Bool p3) {
   const Real sum = ((counted(s.u0, !p0) + counted(s.u1, !p1)) + counted(s.u2, !p2)) + counted(s.u3, quad & !p3);
   const Bool seam = (!(p0 | p3) & seamPair(s.u0, s.u3)) | (!(p1 | p0) & seamPair(s.u1, s.u0)) |
                     (!(p2 | p1) & seamPair(s.u2, s.u1)) | (!(p3 | p2) & seamPair(s.u3, s.u2));
@@ -303,8 +306,86 @@ inline Slots repairCorners(Slots s, Bool quad, Bool p0, Bool p1, Bool p2, Bool p
                repaired(s.u3, seam, sum)};
 }
 
-// The side coordinate of every corner of the block's first count polygons, into b.u.
-TESSARY_SIMD_CLONES void blockSideCoordinates(CornerBlock& b, LONG count, Real offset) {
+// The block's corners from target coordinates into the frame, in place: m p as the matrix
+// computes it, several corners at a time.
+TESSARY_SIMD_CLONES void blockToFrame(CornerBlock& b, LONG count, const Matrix& m) {
+  const Real ox = m.off.x, oy = m.off.y, oz = m.off.z;
+  const Real ax = m.v1.x, ay = m.v1.y, az = m.v1.z, bx = m.v2.x, by = m.v2.y, bz = m.v2.z;
+  const Real cx = m.v3.x, cy = m.v3.y, cz = m.v3.z;
+  for (LONG k = 0; k < 4; ++k) {
+    Real* x = b.x[k];
+    Real* y = b.y[k];
+    Real* z = b.z[k];
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) {
+      const Real px = x[j], py = y[j], pz = z[j];
+      x[j] = ox + ((ax * px + bx * py) + cx * pz);
+      y[j] = oy + ((ay * px + by * py) + cy * pz);
+      z[j] = oz + ((az * px + bz * py) + cz * pz);
+    }
+  }
+}
+
+// The sphere over a block: both angles of every corner, per polygon the poles and the seam
+// repair, the pole rule of the layout (0 none, 1 the mean of the neighbours, else the previous
+// neighbour), then the placement.
+TESSARY_SIMD_CLONES void sphereBlock(CornerBlock& b, LONG count, LONG layout, Real offset, const Placement& place) {
+  // Both angles of every corner.
+  for (LONG k = 0; k < 4; ++k) {
+    const Real* x = b.x[k];
+    const Real* y = b.y[k];
+    const Real* z = b.z[k];
+    Real* u = b.u[k];
+    Real* v = b.v[k];
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) {
+      u[j] = sideOf(y[j], z[j], offset);
+      v[j] = angleOf(x[j], y[j], z[j]);
+    }
+  }
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) {
+    const Real v0 = b.v[0][j], v1 = b.v[1][j], v2 = b.v[2][j], v3 = b.v[3][j];
+    // A corner with v = 0 or 1 (on the axis, or at the origin) is a pole.
+    const Bool p0 = (v0 == 0) | (v0 == 1), p1 = (v1 == 0) | (v1 == 1), p2 = (v2 == 0) | (v2 == 1),
+               p3 = (v3 == 0) | (v3 == 1);
+    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, p0, p1, p2, p3);
+    b.u[0][j] = r.u0;
+    b.u[1][j] = r.u1;
+    b.u[2][j] = r.u2;
+    b.u[3][j] = r.u3;
+    b.pole[j] = p0 | p1 | p2 | p3 ? Real(1) : Real(0);
+  }
+  if (layout != 0) {
+    // Poles by layout, corner by corner, in the few polygons that have one: an earlier pole
+    // already carries its new u.
+    for (LONG j = 0; j < count; ++j) {
+      if (b.pole[j] == 0) continue;
+      const LONG n = b.quad[j] != 0 ? 4 : 3;
+      for (LONG k = 0; k < n; ++k) {
+        if (b.v[k][j] != 0 && b.v[k][j] != 1) continue;
+        const Real prev = b.u[k == 0 ? n - 1 : k - 1][j];
+        b.u[k][j] = layout == 1 ? (prev + b.u[k == n - 1 ? 0 : k + 1][j]) * Real(0.5) : prev;
+      }
+      if (n == 3) b.u[3][j] = b.u[2][j];
+    }
+  }
+  for (LONG k = 0; k < 4; ++k) place.applyAll(count, b.u[k], b.v[k]);
+}
+
+// What the cylinder's block loop needs of the rule.
+struct CylinderShape {
+  Bool caps;
+  Real offset, kv, kc, sideUScale, sideVScale;
+  LReal top, bottom;
+  UV topCentre, bottomCentre;
+};
+
+// The cylinder over a block: the side coordinate of every corner, the seam repair of every
+// polygon, in layouts with caps the part each polygon's normal sends it to, then every corner's
+// side or cap values, placed.
+TESSARY_SIMD_CLONES void cylinderBlock(CornerBlock& b, LONG count, const CylinderShape& shape, const Placement& place) {
+  const Real offset = shape.offset;
   for (LONG k = 0; k < 4; ++k) {
     const Real* y = b.y[k];
     const Real* z = b.z[k];
@@ -312,24 +393,46 @@ TESSARY_SIMD_CLONES void blockSideCoordinates(CornerBlock& b, LONG count, Real o
     TESSARY_SIMD
     for (LONG j = 0; j < count; ++j) u[j] = sideOf(y[j], z[j], offset);
   }
-}
-
-// The axis angle of every corner of the block's first count polygons, into b.v.
-TESSARY_SIMD_CLONES void blockCornerAngles(CornerBlock& b, LONG count) {
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) {
+    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, false, false, false,
+                                  false);
+    b.u[0][j] = r.u0;
+    b.u[1][j] = r.u1;
+    b.u[2][j] = r.u2;
+    b.u[3][j] = r.u3;
+  }
+  // 0 side, 1 top cap, 2 bottom cap.
+  Real* part = b.part;
+  if (shape.caps) {
+    const LReal top = shape.top, bottom = shape.bottom;
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) {
+      const LReal a = angleOf(b.nx[j], b.ny[j], b.nz[j]);
+      part[j] = a <= top ? Real(1) : a >= bottom ? Real(2) : Real(0);
+    }
+  } else {
+    std::fill(part, part + count, Real(0));
+  }
+  const Real kv = shape.kv, kc = shape.kc, sideUScale = shape.sideUScale, sideVScale = shape.sideVScale;
+  const UV tc = shape.topCentre, bc = shape.bottomCentre;
   for (LONG k = 0; k < 4; ++k) {
     const Real* x = b.x[k];
     const Real* y = b.y[k];
     const Real* z = b.z[k];
+    Real* u = b.u[k];
     Real* v = b.v[k];
     TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) v[j] = angleOf(x[j], y[j], z[j]);
+    for (LONG j = 0; j < count; ++j) {
+      const Real sideU = u[j] * sideUScale, sideV = (Real(0.5) - x[j] * kv) * sideVScale;
+      // The bottom cap is mirrored left to right against the top cap.
+      const Real topU = tc.u + z[j] * kc, bottomU = bc.u - z[j] * kc, topV = tc.v - y[j] * kc,
+                 bottomV = bc.v - y[j] * kc;
+      u[j] = part[j] == 1 ? topU : part[j] == 2 ? bottomU : sideU;
+      v[j] = part[j] == 1 ? topV : part[j] == 2 ? bottomV : sideV;
+    }
+    place.applyAll(count, u, v);
   }
-}
-
-// The axis angle of the face normal of each of the block's first count polygons, into b.angle.
-TESSARY_SIMD_CLONES void blockNormalAngles(CornerBlock& b, LONG count) {
-  TESSARY_SIMD
-  for (LONG j = 0; j < count; ++j) b.angle[j] = angleOf(b.normal[j].x, b.normal[j].y, b.normal[j].z);
 }
 
 }  // namespace
@@ -349,14 +452,14 @@ void seamRepair(Real* u, LONG n, const Bool* pole) {
 
 namespace {
 
-// One polygon as a block of one: the rules' single-polygon form.
+// One polygon as a block of one, placed nowhere: the rules' single-polygon form.
 template <class Rule>
 void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV* uv) {
   CornerBlock b{};
   for (LONG k = 0; k < 4; ++k) b.set(0, k, p[k < n ? k : n - 1]);
   b.quad[0] = n == 4 ? Real(1) : Real(0);
-  b.normal[0] = normal;
-  rule.mapBlock(b, 1);
+  b.setNormal(0, normal);
+  rule.mapBlock(b, 1, Placement(0, Region{}));
   for (LONG k = 0; k < n; ++k) uv[k] = UV{b.u[k][0], b.v[k][0]};
 }
 
@@ -364,34 +467,8 @@ void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV
 
 void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const { mapOne(*this, n, p, normal, uv); }
 
-void SphereRule::mapBlock(CornerBlock& b, LONG count) const {
-  blockSideCoordinates(b, count, offset_);
-  blockCornerAngles(b, count);
-  // A corner with v = 0 or 1 (on the axis, or at the origin) is a pole.
-  TESSARY_SIMD
-  for (LONG j = 0; j < count; ++j) {
-    const Real v0 = b.v[0][j], v1 = b.v[1][j], v2 = b.v[2][j], v3 = b.v[3][j];
-    const Bool p0 = (v0 == 0) | (v0 == 1), p1 = (v1 == 0) | (v1 == 1), p2 = (v2 == 0) | (v2 == 1),
-               p3 = (v3 == 0) | (v3 == 1);
-    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, p0, p1, p2, p3);
-    b.u[0][j] = r.u0;
-    b.u[1][j] = r.u1;
-    b.u[2][j] = r.u2;
-    b.u[3][j] = r.u3;
-    b.pole[j] = p0 | p1 | p2 | p3 ? Real(1) : Real(0);
-  }
-  if (layout_ == 0) return;
-  // Poles by layout, corner by corner: an earlier pole already carries its new u.
-  for (LONG j = 0; j < count; ++j) {
-    if (b.pole[j] == 0) continue;
-    const LONG n = b.quad[j] != 0 ? 4 : 3;
-    for (LONG k = 0; k < n; ++k) {
-      if (b.v[k][j] != 0 && b.v[k][j] != 1) continue;
-      const Real prev = b.u[k == 0 ? n - 1 : k - 1][j];
-      b.u[k][j] = layout_ == 1 ? (prev + b.u[k == n - 1 ? 0 : k + 1][j]) * Real(0.5) : prev;
-    }
-    if (n == 3) b.u[3][j] = b.u[2][j];
-  }
+void SphereRule::mapBlock(CornerBlock& b, LONG count, const Placement& place) const {
+  sphereBlock(b, count, layout_, offset_, place);
 }
 
 CylinderRule::CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real p3)
@@ -412,11 +489,8 @@ CylinderRule::CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real
 }
 
 CylinderRule::Part CylinderRule::part(const LVector& normal) const {
-  return layout_ == 0 ? SIDE : partAt(axisAngle(normal));
-}
-
-CylinderRule::Part CylinderRule::partAt(LReal a) const {
   if (layout_ == 0) return SIDE;
+  const LReal a = axisAngle(normal);
   if (a <= top_) return TOP;
   if (a >= bottom_) return BOTTOM;
   return SIDE;
@@ -426,53 +500,19 @@ void CylinderRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) c
   mapOne(*this, n, p, normal, uv);
 }
 
-void CylinderRule::mapBlock(CornerBlock& b, LONG count) const {
-  blockSideCoordinates(b, count, offset_);
-  if (layout_ != 0) blockNormalAngles(b, count);
-  TESSARY_SIMD
-  for (LONG j = 0; j < count; ++j) {
-    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, false, false, false,
-                                  false);
-    b.u[0][j] = r.u0;
-    b.u[1][j] = r.u1;
-    b.u[2][j] = r.u2;
-    b.u[3][j] = r.u3;
-  }
-  const Real kv = kv_;
-  if (layout_ == 0) {
-    // The side alone, over the whole square.
-    for (LONG k = 0; k < 4; ++k) {
-      const Real* x = b.x[k];
-      Real* v = b.v[k];
-      TESSARY_SIMD
-      for (LONG j = 0; j < count; ++j) v[j] = Real(0.5) - x[j] * kv;
-    }
-    return;
-  }
-  // In layouts 1 and 2 the polygons facing along the axis go to the caps: 0 side, 1 top, 2 bottom.
-  Real* part = b.part;
-  const LReal top = top_, bottom = bottom_;
-  TESSARY_SIMD
-  for (LONG j = 0; j < count; ++j) part[j] = b.angle[j] <= top ? Real(1) : b.angle[j] >= bottom ? Real(2) : Real(0);
-  const Real kc = kc_, sideUScale = layout_ == 2 ? Real(0.5) : Real(1),
-             sideVScale = layout_ == 1 ? Real(0.5) : Real(1);
-  const UV tc = topCentre_, bc = bottomCentre_;
-  for (LONG k = 0; k < 4; ++k) {
-    const Real* x = b.x[k];
-    const Real* y = b.y[k];
-    const Real* z = b.z[k];
-    Real* u = b.u[k];
-    Real* v = b.v[k];
-    TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) {
-      const Real sideU = u[j] * sideUScale, sideV = (Real(0.5) - x[j] * kv) * sideVScale;
-      // The bottom cap is mirrored left to right against the top cap.
-      const Real topU = tc.u + z[j] * kc, bottomU = bc.u - z[j] * kc, topV = tc.v - y[j] * kc,
-                 bottomV = bc.v - y[j] * kc;
-      u[j] = part[j] == 1 ? topU : part[j] == 2 ? bottomU : sideU;
-      v[j] = part[j] == 1 ? topV : part[j] == 2 ? bottomV : sideV;
-    }
-  }
+void CylinderRule::mapBlock(CornerBlock& b, LONG count, const Placement& place) const {
+  // In layouts 1 and 2 the polygons facing along the axis go to the caps; the side's halves.
+  const CylinderShape shape{layout_ != 0,
+                            offset_,
+                            kv_,
+                            kc_,
+                            layout_ == 2 ? Real(0.5) : Real(1),
+                            layout_ == 1 ? Real(0.5) : Real(1),
+                            top_,
+                            bottom_,
+                            topCentre_,
+                            bottomCentre_};
+  cylinderBlock(b, count, shape, place);
 }
 
 // ---- The run --------------------------------------------------------------------------------
@@ -536,14 +576,13 @@ struct AffineRun {
   UVForm forms[Rule::kForms];
 };
 
-// The spherical and cylindrical rules, a block of polygons at a time: corners into the frame,
-// the rule over the block, the placement over every corner, then the output.
+// The spherical and cylindrical rules, a block of polygons at a time: the corners' points, the
+// block into the frame, the rule over the block with its placement, then the output.
 template <class Rule, class Sink>
 struct CurvedRun {
   void range(const Mesh& mesh, LONG first, LONG last) const {
     const Vector* pts = mesh.points;
     const CPolygon* polys = mesh.polygons;
-    const Matrix& m = frame.points;
     const Bool normals = rule.needsNormal();
     const LONG size = CornerBlock::kPolygons;
     CornerBlock& b = block;
@@ -551,15 +590,15 @@ struct CurvedRun {
       const LONG count = last - begin < size ? last - begin + 1 : size;
       for (LONG j = 0; j < count; ++j) {
         const CPolygon& poly = polys[begin + j];
-        b.set(j, 0, m * pts[poly.a]);
-        b.set(j, 1, m * pts[poly.b]);
-        b.set(j, 2, m * pts[poly.c]);
-        b.set(j, 3, m * pts[poly.d]);
+        b.set(j, 0, pts[poly.a]);
+        b.set(j, 1, pts[poly.b]);
+        b.set(j, 2, pts[poly.c]);
+        b.set(j, 3, pts[poly.d]);
         b.quad[j] = poly.c != poly.d ? Real(1) : Real(0);
-        if (normals) b.normal[j] = frame.normals(faceNormal(pts, poly));
+        if (normals) b.setNormal(j, frame.normals(faceNormal(pts, poly)));
       }
-      rule.mapBlock(b, count);
-      placeBlock(count);
+      blockToFrame(b, count, frame.points);
+      rule.mapBlock(b, count, place);
       for (LONG j = 0; j < count; ++j) {
         // A triangle's fourth slot repeats its third corner.
         const Bool quad = b.quad[j] != 0;
@@ -570,9 +609,6 @@ struct CurvedRun {
       }
       if (count < size) break;  // the last block; begin can't step past last
     }
-  }
-  void placeBlock(LONG count) const {
-    for (LONG k = 0; k < 4; ++k) place.applyAll(count, block.u[k], block.v[k]);
   }
   const Rule& rule;
   const Frame& frame;

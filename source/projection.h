@@ -158,7 +158,8 @@ struct CornerBlock {
   static constexpr LONG kPolygons = 64;
   Real x[4][kPolygons], y[4][kPolygons], z[4][kPolygons];
   Real quad[kPolygons];  // 1 for a quad, 0 for a triangle (Reals, like the corners, for the loops)
-  LVector normal[kPolygons];  // the turned face normals, where the rule needs them
+  // The turned face normals, where the rule needs them, one row per component.
+  LReal nx[kPolygons], ny[kPolygons], nz[kPolygons];
   // Results: (u, v) of each corner, slots as above.
   Real u[4][kPolygons], v[4][kPolygons];
   // Scratch of the rules.
@@ -171,6 +172,11 @@ struct CornerBlock {
     y[k][j] = p.y;
     z[k][j] = p.z;
   }
+  void setNormal(LONG j, const LVector& n) {
+    nx[j] = n.x;
+    ny[j] = n.y;
+    nz[j] = n.z;
+  }
 };
 
 class SphereRule {
@@ -178,8 +184,8 @@ class SphereRule {
   SphereRule(LONG layout, Real offset) : layout_(layout), offset_(offset) {}
   Bool needsNormal() const { return false; }
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
-  // Polygons 0 to count - 1 of the block.
-  void mapBlock(CornerBlock& b, LONG count) const;
+  // Polygons 0 to count - 1 of the block, their results placed.
+  void mapBlock(CornerBlock& b, LONG count, const Placement& place) const;
 
  private:
   LONG layout_;
@@ -193,12 +199,11 @@ class CylinderRule {
   Bool needsNormal() const { return layout_ != 0; }
   Part part(const LVector& normal) const;
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
-  void mapBlock(CornerBlock& b, LONG count) const;
+  void mapBlock(CornerBlock& b, LONG count, const Placement& place) const;
   Real topThreshold() const { return top_; }
   Real bottomThreshold() const { return bottom_; }
 
  private:
-  Part partAt(LReal angle) const;
   LONG layout_;
   Real offset_, top_, bottom_, kv_, kc_;
   UV topCentre_, bottomCentre_;
