@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "uvw.h"
 
@@ -326,11 +328,9 @@ TESSARY_SIMD_CLONES void blockToFrame(CornerBlock& b, LONG count, const Matrix& 
   }
 }
 
-// The sphere over a block: both angles of every corner, per polygon the poles and the seam
-// repair, the pole rule of the layout (0 none, 1 the mean of the neighbours, else the previous
-// neighbour), then the placement.
-TESSARY_SIMD_CLONES void sphereBlock(CornerBlock& b, LONG count, LONG layout, Real offset, const Placement& place) {
-  // Both angles of every corner.
+// Both angles of the sphere for every corner of the block: the side coordinate into b.u, the
+// axis angle into b.v.
+TESSARY_SIMD_CLONES void sphereAngles(CornerBlock& b, LONG count, Real offset) {
   for (LONG k = 0; k < 4; ++k) {
     const Real* x = b.x[k];
     const Real* y = b.y[k];
@@ -343,6 +343,12 @@ TESSARY_SIMD_CLONES void sphereBlock(CornerBlock& b, LONG count, LONG layout, Re
       v[j] = angleOf(x[j], y[j], z[j]);
     }
   }
+}
+
+// The sphere's polygons, from their corners' angles: per polygon the poles and the seam repair,
+// the pole rule of the layout (0 none, 1 the mean of the neighbours, else the previous
+// neighbour), then the placement.
+TESSARY_SIMD_CLONES void spherePolygons(CornerBlock& b, LONG count, LONG layout, const Placement& place) {
   TESSARY_SIMD
   for (LONG j = 0; j < count; ++j) {
     const Real v0 = b.v[0][j], v1 = b.v[1][j], v2 = b.v[2][j], v3 = b.v[3][j];
@@ -376,16 +382,13 @@ TESSARY_SIMD_CLONES void sphereBlock(CornerBlock& b, LONG count, LONG layout, Re
 // What the cylinder's block loop needs of the rule.
 struct CylinderShape {
   Bool caps;
-  Real offset, kv, kc, sideUScale, sideVScale;
+  Real kv, kc, sideUScale, sideVScale;
   LReal top, bottom;
   UV topCentre, bottomCentre;
 };
 
-// The cylinder over a block: the side coordinate of every corner, the seam repair of every
-// polygon, in layouts with caps the part each polygon's normal sends it to, then every corner's
-// side or cap values, placed.
-TESSARY_SIMD_CLONES void cylinderBlock(CornerBlock& b, LONG count, const CylinderShape& shape, const Placement& place) {
-  const Real offset = shape.offset;
+// The cylinder's side coordinate of every corner of the block, into b.u.
+TESSARY_SIMD_CLONES void sideAngles(CornerBlock& b, LONG count, Real offset) {
   for (LONG k = 0; k < 4; ++k) {
     const Real* y = b.y[k];
     const Real* z = b.z[k];
@@ -393,6 +396,13 @@ TESSARY_SIMD_CLONES void cylinderBlock(CornerBlock& b, LONG count, const Cylinde
     TESSARY_SIMD
     for (LONG j = 0; j < count; ++j) u[j] = sideOf(y[j], z[j], offset);
   }
+}
+
+// The cylinder's polygons, from their corners' frame coordinates and side coordinates: the seam
+// repair of every polygon, in layouts with caps the part each polygon's normal sends it to, then
+// every corner's side or cap values, placed.
+TESSARY_SIMD_CLONES void cylinderPolygons(CornerBlock& b, LONG count, const CylinderShape& shape,
+                                          const Placement& place) {
   TESSARY_SIMD
   for (LONG j = 0; j < count; ++j) {
     const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, false, false, false,
@@ -459,7 +469,8 @@ void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV
   for (LONG k = 0; k < 4; ++k) b.set(0, k, p[k < n ? k : n - 1]);
   b.quad[0] = n == 4 ? Real(1) : Real(0);
   b.setNormal(0, normal);
-  rule.mapBlock(b, 1, Placement(0, Region{}));
+  rule.cornerAngles(b, 1);
+  rule.polygons(b, 1, Placement(0, Region{}));
   for (LONG k = 0; k < n; ++k) uv[k] = UV{b.u[k][0], b.v[k][0]};
 }
 
@@ -467,8 +478,10 @@ void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV
 
 void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const { mapOne(*this, n, p, normal, uv); }
 
-void SphereRule::mapBlock(CornerBlock& b, LONG count, const Placement& place) const {
-  sphereBlock(b, count, layout_, offset_, place);
+void SphereRule::cornerAngles(CornerBlock& b, LONG count) const { sphereAngles(b, count, offset_); }
+
+void SphereRule::polygons(CornerBlock& b, LONG count, const Placement& place) const {
+  spherePolygons(b, count, layout_, place);
 }
 
 CylinderRule::CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real p3)
@@ -500,10 +513,11 @@ void CylinderRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) c
   mapOne(*this, n, p, normal, uv);
 }
 
-void CylinderRule::mapBlock(CornerBlock& b, LONG count, const Placement& place) const {
+void CylinderRule::cornerAngles(CornerBlock& b, LONG count) const { sideAngles(b, count, offset_); }
+
+void CylinderRule::polygons(CornerBlock& b, LONG count, const Placement& place) const {
   // In layouts 1 and 2 the polygons facing along the axis go to the caps; the side's halves.
   const CylinderShape shape{layout_ != 0,
-                            offset_,
                             kv_,
                             kc_,
                             layout_ == 2 ? Real(0.5) : Real(1),
@@ -512,7 +526,7 @@ void CylinderRule::mapBlock(CornerBlock& b, LONG count, const Placement& place) 
                             bottom_,
                             topCentre_,
                             bottomCentre_};
-  cylinderBlock(b, count, shape, place);
+  cylinderPolygons(b, count, shape, place);
 }
 
 // ---- The run --------------------------------------------------------------------------------
@@ -576,29 +590,74 @@ struct AffineRun {
   UVForm forms[Rule::kForms];
 };
 
-// The spherical and cylindrical rules, a block of polygons at a time: the corners' points, the
-// block into the frame, the rule over the block with its placement, then the output.
+// The angles of every point of a mesh, worked out once for all the corners that share it:
+// row r of a rule's angles in u (r 0) and v (r 1, the sphere's only). Null u when the run works
+// them out corner by corner instead.
+struct PointAngles {
+  const Real* u = nullptr;
+  const Real* v = nullptr;
+};
+
+// The angles of the mesh's points, in memory, when the polygons to project have at least twice
+// as many corners as the mesh has points (so each point's angles serve two corners or more) and
+// there is memory for them. The points pass through the rule's corner step 4 x 64 at a time.
+template <class Rule>
+PointAngles pointAngles(const Rule& rule, const Mesh& mesh, LONG polygons, const Matrix& toFrame, CornerBlock& b,
+                        std::vector<Real>& memory) {
+  const LONG n = mesh.pointCount;
+  if (n <= 0 || LLONG(polygons) * 2 < LLONG(n)) return PointAngles();
+  const size_t rowSize = size_t(n);
+  try {
+    if (memory.size() < Rule::kAngles * rowSize) memory.resize(Rule::kAngles * rowSize);
+  } catch (const std::bad_alloc&) {
+    return PointAngles();
+  }
+  Real* u = memory.data();
+  Real* v = Rule::kAngles > 1 ? u + rowSize : nullptr;
+  const LONG rows = 4, size = CornerBlock::kPolygons;
+  for (LONG first = 0; first < n; first += rows * size) {
+    const LONG count = std::min<LONG>(rows * size, n - first);
+    for (LONG i = 0; i < count; ++i) b.set(i % size, i / size, mesh.points[first + i]);
+    blockToFrame(b, size, toFrame);
+    rule.cornerAngles(b, size);
+    for (LONG i = 0; i < count; ++i) u[first + i] = b.u[i / size][i % size];
+    if (v)
+      for (LONG i = 0; i < count; ++i) v[first + i] = b.v[i / size][i % size];
+  }
+  return PointAngles{u, v};
+}
+
+// The spherical and cylindrical rules, a block of polygons at a time: the corners' points into
+// the frame where the rule reads them, their angles (from the points' angles where the run has
+// them), the rule's polygon step with the placement, then the output.
 template <class Rule, class Sink>
 struct CurvedRun {
   void range(const Mesh& mesh, LONG first, LONG last) const {
     const Vector* pts = mesh.points;
     const CPolygon* polys = mesh.polygons;
     const Bool normals = rule.needsNormal();
+    const Real* pointU = angles.u;
+    const Real* pointV = angles.v;
+    const Bool corners = !pointU || rule.needsCorners();
     const LONG size = CornerBlock::kPolygons;
     CornerBlock& b = block;
     for (LONG begin = first; begin <= last; begin += size) {
       const LONG count = last - begin < size ? last - begin + 1 : size;
       for (LONG j = 0; j < count; ++j) {
         const CPolygon& poly = polys[begin + j];
-        b.set(j, 0, pts[poly.a]);
-        b.set(j, 1, pts[poly.b]);
-        b.set(j, 2, pts[poly.c]);
-        b.set(j, 3, pts[poly.d]);
+        const LONG index[4] = {poly.a, poly.b, poly.c, poly.d};
+        if (corners)
+          for (LONG k = 0; k < 4; ++k) b.set(j, k, pts[index[k]]);
+        if (pointU)
+          for (LONG k = 0; k < 4; ++k) b.u[k][j] = pointU[index[k]];
+        if (pointV)
+          for (LONG k = 0; k < 4; ++k) b.v[k][j] = pointV[index[k]];
         b.quad[j] = poly.c != poly.d ? Real(1) : Real(0);
         if (normals) b.setNormal(j, frame.normals(faceNormal(pts, poly)));
       }
-      blockToFrame(b, count, frame.points);
-      rule.mapBlock(b, count, place);
+      if (corners) blockToFrame(b, count, frame.points);
+      if (!pointU) rule.cornerAngles(b, count);
+      rule.polygons(b, count, place);
       for (LONG j = 0; j < count; ++j) {
         // A triangle's fourth slot repeats its third corner.
         const Bool quad = b.quad[j] != 0;
@@ -615,6 +674,7 @@ struct CurvedRun {
   const Placement& place;
   const Sink& sink;
   CornerBlock& block;  // one per run, so that a selection's many ranges don't each set one up
+  PointAngles angles;
 };
 
 // Every polygon of the set below limit: the selected ones in ascending segments, or all when
@@ -628,6 +688,19 @@ void overPolygons(const Run& run, const Mesh& mesh, LONG limit) {
   } else {
     run.range(mesh, 0, limit - 1);
   }
+}
+
+// The curved rules' run: one block for all its ranges, the points' angles where they pay (in the
+// caller's memory when there is one, kept for the next run).
+template <class Rule, class Sink>
+void curvedRun(const Rule& rule, const Frame& f, const Placement& place, const Sink& sink, const Mesh& mesh,
+               LONG limit, std::vector<Real>* memory) {
+  CornerBlock block{};
+  std::vector<Real> own;
+  const BaseSelect* sel = mesh.selection;
+  const LONG polygons = sel && sel->GetCount() != 0 ? std::min(sel->GetCount(), limit) : limit;
+  const PointAngles angles = pointAngles(rule, mesh, polygons, f.points, block, memory ? *memory : own);
+  overPolygons(CurvedRun<Rule, Sink>{rule, f, place, sink, block, angles}, mesh, limit);
 }
 
 struct TagSink {
@@ -651,7 +724,7 @@ struct PointSink {
 };
 
 template <class Sink>
-void run(const Settings& s, const Mesh& mesh, LONG limit, const Sink& sink) {
+void run(const Settings& s, const Mesh& mesh, LONG limit, const Sink& sink, std::vector<Real>* memory) {
   const LONG axis = choice(s.axis, 6);
   const LONG layout = choice(s.layout, 3);
   Frame f;
@@ -665,18 +738,13 @@ void run(const Settings& s, const Mesh& mesh, LONG limit, const Sink& sink) {
       overPolygons(AffineRun<CubicRule, Sink>(rule, f, place, sink), mesh, limit);
       break;
     }
-    case PROJECTION_SPHERICAL: {
-      const SphereRule rule(layout, s.param1);
-      CornerBlock block{};
-      overPolygons(CurvedRun<SphereRule, Sink>{rule, f, place, sink, block}, mesh, limit);
+    case PROJECTION_SPHERICAL:
+      curvedRun(SphereRule(layout, s.param1), f, place, sink, mesh, limit, memory);
       break;
-    }
-    case PROJECTION_CYLINDRICAL: {
-      const CylinderRule rule(layout, ext.x, capRadius(s.cylRad, axis), s.param1, s.param2, s.param3);
-      CornerBlock block{};
-      overPolygons(CurvedRun<CylinderRule, Sink>{rule, f, place, sink, block}, mesh, limit);
+    case PROJECTION_CYLINDRICAL:
+      curvedRun(CylinderRule(layout, ext.x, capRadius(s.cylRad, axis), s.param1, s.param2, s.param3), f, place, sink,
+                mesh, limit, memory);
       break;
-    }
     default: {
       const FlatRule rule(layout, ext);
       overPolygons(AffineRun<FlatRule, Sink>(rule, f, place, sink), mesh, limit);
@@ -687,16 +755,16 @@ void run(const Settings& s, const Mesh& mesh, LONG limit, const Sink& sink) {
 
 }  // namespace
 
-void projectToTag(const Settings& s, const Mesh& mesh, UVWTag* tag) {
+void projectToTag(const Settings& s, const Mesh& mesh, UVWTag* tag, std::vector<Real>* memory) {
   if (!tag || !mesh.polygons || !mesh.points) return;
-  run(s, mesh, std::min(mesh.polygonCount, tag->GetDataCount()), TagSink{UVWWriter(tag)});
+  run(s, mesh, std::min(mesh.polygonCount, tag->GetDataCount()), TagSink{UVWWriter(tag)}, memory);
 }
 
 void projectToPoints(const Settings& s, const Mesh& mesh, const CPolygon* uvwPolygons, LONG uvwPolygonCount,
-                     Vector* uvwPoints, LONG uvwPointCount) {
+                     Vector* uvwPoints, LONG uvwPointCount, std::vector<Real>* memory) {
   if (!uvwPolygons || !uvwPoints || !mesh.polygons || !mesh.points) return;
   run(s, mesh, std::min(mesh.polygonCount, uvwPolygonCount),
-      PointSink{uvwPolygons, uvwPoints, ULONG(std::max<LONG>(uvwPointCount, 0))});
+      PointSink{uvwPolygons, uvwPoints, ULONG(std::max<LONG>(uvwPointCount, 0))}, memory);
 }
 
 }  // namespace projection
@@ -748,15 +816,16 @@ void UVMapTool::updateUVW(Bool onlyIfRealtime) {
   mesh.polygonCount = target->GetPolygonCount();
   mesh.polygons = target->GetPolygonR();
   mesh.points = target->GetPointR();
+  mesh.pointCount = target->GetPointCount();
   mesh.mp = target->GetMp();
   if (data->GetBool(UVMAPTOOL_SELECTED)) mesh.selection = target->GetPolygonS();
 
   if (uvwTag) {
-    projection::projectToTag(s, mesh, uvwTag);
+    projection::projectToTag(s, mesh, uvwTag, &projectionMemory);
     target->Message(MSG_POINTS_CHANGED);
   } else {
     projection::projectToPoints(s, mesh, uvwObject->GetPolygonR(), uvwObject->GetPolygonCount(),
-                                uvwObject->GetPointW(), uvwObject->GetPointCount());
+                                uvwObject->GetPointW(), uvwObject->GetPointCount(), &projectionMemory);
     uvwObject->Message(MSG_POINTS_CHANGED);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "c4d.h"
 
@@ -184,8 +185,13 @@ class SphereRule {
   SphereRule(LONG layout, Real offset) : layout_(layout), offset_(offset) {}
   Bool needsNormal() const { return false; }
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
-  // Polygons 0 to count - 1 of the block, their results placed.
-  void mapBlock(CornerBlock& b, LONG count, const Placement& place) const;
+  // The two steps over polygons 0 to count - 1 of a block. The angles of every corner from its
+  // frame coordinates: u and v. They depend on nothing else, so a run may also work them out
+  // once per point. Then each polygon from its corners' angles, its results placed.
+  static constexpr LONG kAngles = 2;
+  Bool needsCorners() const { return false; }
+  void cornerAngles(CornerBlock& b, LONG count) const;
+  void polygons(CornerBlock& b, LONG count, const Placement& place) const;
 
  private:
   LONG layout_;
@@ -199,7 +205,12 @@ class CylinderRule {
   Bool needsNormal() const { return layout_ != 0; }
   Part part(const LVector& normal) const;
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
-  void mapBlock(CornerBlock& b, LONG count, const Placement& place) const;
+  // As the sphere's, with the side coordinate u as the only angle; the polygons also read
+  // their corners' frame coordinates.
+  static constexpr LONG kAngles = 1;
+  Bool needsCorners() const { return true; }
+  void cornerAngles(CornerBlock& b, LONG count) const;
+  void polygons(CornerBlock& b, LONG count, const Placement& place) const;
   Real topThreshold() const { return top_; }
   Real bottomThreshold() const { return bottom_; }
 
@@ -225,15 +236,18 @@ struct Mesh {
   LONG polygonCount = 0;
   const CPolygon* polygons = nullptr;
   const Vector* points = nullptr;
-  Vector mp;  // bounding-box centre
+  LONG pointCount = 0;  // 0 for not known: the curved rules then work out every corner by itself
+  Vector mp;            // bounding-box centre
   const BaseSelect* selection = nullptr;
 };
 
-// Tag mode: entry i of the tag for polygon i, up to the tag's end.
-void projectToTag(const Settings& s, const Mesh& mesh, UVWTag* tag);
+// Tag mode: entry i of the tag for polygon i, up to the tag's end. memory, where given, is
+// working memory the run may grow and leaves for the next run (the curved rules' angles of the
+// mesh's points), so that repeated runs don't each fault in fresh pages.
+void projectToTag(const Settings& s, const Mesh& mesh, UVWTag* tag, std::vector<Real>* memory = nullptr);
 // UVW object mode: corner k of polygon i goes to the point of the UVW object's polygon i, k;
 // polygons beyond the UVW object's and point indices beyond its points are skipped.
 void projectToPoints(const Settings& s, const Mesh& mesh, const CPolygon* uvwPolygons, LONG uvwPolygonCount,
-                     Vector* uvwPoints, LONG uvwPointCount);
+                     Vector* uvwPoints, LONG uvwPointCount, std::vector<Real>* memory = nullptr);
 
 }  // namespace projection

@@ -30,6 +30,13 @@ struct Cloud {
       polygons.push_back(i % 12 == 0 ? CPolygon(i, i + 1, i + 2) : CPolygon(i, i + 1, i + 2, i + 3));
     polygons.push_back(CPolygon(5, 6, 7, 8));
     polygons.push_back(CPolygon(7, 8, 5));
+    // More polygons over the same points, so that corners share points as in a mesh.
+    std::uniform_int_distribution<LONG> pick(0, LONG(points.size()) - 1);
+    for (int i = 0; i < 3000; ++i) {
+      const LONG a = pick(rng), b = pick(rng), c = pick(rng);
+      polygons.push_back(i % 5 == 0 ? CPolygon(a, b, c) : CPolygon(a, b, c, pick(rng)));
+    }
+    polygons.push_back(CPolygon(5, 1, 6, 7));
   }
   std::vector<Vector> points;
   std::vector<CPolygon> polygons;
@@ -55,10 +62,14 @@ TEST(CurvedBlocks, RunsMatchThePolygonByPolygonRules) {
   mesh.polygonCount = op->GetPolygonCount();
   mesh.polygons = op->GetPolygonR();
   mesh.points = op->GetPointR();
+  // With the point count the run works out each point's angles once; without, every corner's.
+  for (LONG points : {op->GetPointCount(), LONG(0)})
   for (LONG type : {LONG(PROJECTION_SPHERICAL), LONG(PROJECTION_CYLINDRICAL)})
     for (LONG layout = 0; layout < 3; ++layout)
       for (Real offset : {Real(0), Real(0.25), Real(-0.6)}) {
-        SCOPED_TRACE(testing::Message() << "type " << type << " layout " << layout << " offset " << offset);
+        SCOPED_TRACE(testing::Message() << "points " << points << " type " << type << " layout " << layout
+                                        << " offset " << offset);
+        mesh.pointCount = points;
         Settings s;
         s.type = type;
         s.layout = layout;
