@@ -308,40 +308,41 @@ TESSARY_INLINE Slots repairCorners(Slots s, Bool quad, Bool p0, Bool p1, Bool p2
                repaired(s.u3, seam, sum)};
 }
 
-// The block's corners from target coordinates into the frame, in place: m p as the matrix
-// computes it, several corners at a time.
-TESSARY_SIMD_CLONES void blockToFrame(CornerBlock& b, LONG count, const Matrix& m) {
+// Points from target coordinates into the frame, as rows of coordinates: m p as the matrix
+// computes it, several points at a time.
+TESSARY_SIMD_CLONES void toFrame(const Vector* p, LONG count, const Matrix& m, Real* x, Real* y, Real* z) {
   const Real ox = m.off.x, oy = m.off.y, oz = m.off.z;
   const Real ax = m.v1.x, ay = m.v1.y, az = m.v1.z, bx = m.v2.x, by = m.v2.y, bz = m.v2.z;
   const Real cx = m.v3.x, cy = m.v3.y, cz = m.v3.z;
-  for (LONG k = 0; k < 4; ++k) {
-    Real* x = b.x[k];
-    Real* y = b.y[k];
-    Real* z = b.z[k];
-    TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) {
-      const Real px = x[j], py = y[j], pz = z[j];
-      x[j] = ox + ((ax * px + bx * py) + cx * pz);
-      y[j] = oy + ((ay * px + by * py) + cy * pz);
-      z[j] = oz + ((az * px + bz * py) + cz * pz);
-    }
+  TESSARY_SIMD
+  for (LONG i = 0; i < count; ++i) {
+    const Real px = p[i].x, py = p[i].y, pz = p[i].z;
+    x[i] = ox + ((ax * px + bx * py) + cx * pz);
+    y[i] = oy + ((ay * px + by * py) + cy * pz);
+    z[i] = oz + ((az * px + bz * py) + cz * pz);
   }
 }
 
-// Both angles of the sphere for every corner of the block: the side coordinate into b.u, the
-// axis angle into b.v.
-TESSARY_SIMD_CLONES void sphereAngles(CornerBlock& b, LONG count, Real offset) {
-  for (LONG k = 0; k < 4; ++k) {
-    const Real* x = b.x[k];
-    const Real* y = b.y[k];
-    const Real* z = b.z[k];
-    Real* u = b.u[k];
-    Real* v = b.v[k];
-    TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) {
-      u[j] = sideOf(y[j], z[j], offset);
-      v[j] = angleOf(x[j], y[j], z[j]);
-    }
+// The block's face normals turned into the frame, in place, as NormalTurn turns them.
+TESSARY_SIMD_CLONES void blockTurnNormals(CornerBlock& b, LONG count, const LMatrix& m) {
+  const LReal ax = m.v1.x, ay = m.v1.y, az = m.v1.z, bx = m.v2.x, by = m.v2.y, bz = m.v2.z;
+  const LReal cx = m.v3.x, cy = m.v3.y, cz = m.v3.z;
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) {
+    const LReal nx = b.nx[j], ny = b.ny[j], nz = b.nz[j];
+    b.nx[j] = (ax * nx + bx * ny) + cx * nz;
+    b.ny[j] = (ay * nx + by * ny) + cy * nz;
+    b.nz[j] = (az * nx + bz * ny) + cz * nz;
+  }
+}
+
+// Both angles of the sphere for count points: the side coordinate into u, the axis angle into v.
+TESSARY_SIMD_CLONES void sphereAngles(const Real* x, const Real* y, const Real* z, LONG count, Real offset, Real* u,
+                                      Real* v) {
+  TESSARY_SIMD
+  for (LONG i = 0; i < count; ++i) {
+    u[i] = sideOf(y[i], z[i], offset);
+    v[i] = angleOf(x[i], y[i], z[i]);
   }
 }
 
@@ -382,25 +383,24 @@ TESSARY_SIMD_CLONES void spherePolygons(CornerBlock& b, LONG count, LONG layout,
 // What the cylinder's block loop needs of the rule.
 struct CylinderShape {
   Bool caps;
-  Real kv, kc, sideUScale, sideVScale;
+  Real kc, sideUScale, sideVScale;
   LReal top, bottom;
   UV topCentre, bottomCentre;
 };
 
-// The cylinder's side coordinate of every corner of the block, into b.u.
-TESSARY_SIMD_CLONES void sideAngles(CornerBlock& b, LONG count, Real offset) {
-  for (LONG k = 0; k < 4; ++k) {
-    const Real* y = b.y[k];
-    const Real* z = b.z[k];
-    Real* u = b.u[k];
-    TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) u[j] = sideOf(y[j], z[j], offset);
+// The cylinder's side values for count points: the side coordinate into u, 0.5 - x' kv into v.
+TESSARY_SIMD_CLONES void cylinderAngles(const Real* x, const Real* y, const Real* z, LONG count, Real offset, Real kv,
+                                        Real* u, Real* v) {
+  TESSARY_SIMD
+  for (LONG i = 0; i < count; ++i) {
+    u[i] = sideOf(y[i], z[i], offset);
+    v[i] = Real(0.5) - x[i] * kv;
   }
 }
 
-// The cylinder's polygons, from their corners' frame coordinates and side coordinates: the seam
-// repair of every polygon, in layouts with caps the part each polygon's normal sends it to, then
-// every corner's side or cap values, placed.
+// The cylinder's polygons, from their corners' side values (and in layouts with caps their
+// frame coordinates): the seam repair of every polygon, in layouts with caps the part each
+// polygon's normal sends it to and every corner's side or cap values, then the placement.
 TESSARY_SIMD_CLONES void cylinderPolygons(CornerBlock& b, LONG count, const CylinderShape& shape,
                                           const Placement& place) {
   TESSARY_SIMD
@@ -412,37 +412,34 @@ TESSARY_SIMD_CLONES void cylinderPolygons(CornerBlock& b, LONG count, const Cyli
     b.u[2][j] = r.u2;
     b.u[3][j] = r.u3;
   }
-  // 0 side, 1 top cap, 2 bottom cap.
-  Real* part = b.part;
   if (shape.caps) {
+    // 0 side, 1 top cap, 2 bottom cap.
+    Real* part = b.part;
     const LReal top = shape.top, bottom = shape.bottom;
     TESSARY_SIMD
     for (LONG j = 0; j < count; ++j) {
       const LReal a = angleOf(b.nx[j], b.ny[j], b.nz[j]);
       part[j] = a <= top ? Real(1) : a >= bottom ? Real(2) : Real(0);
     }
-  } else {
-    std::fill(part, part + count, Real(0));
-  }
-  const Real kv = shape.kv, kc = shape.kc, sideUScale = shape.sideUScale, sideVScale = shape.sideVScale;
-  const UV tc = shape.topCentre, bc = shape.bottomCentre;
-  for (LONG k = 0; k < 4; ++k) {
-    const Real* x = b.x[k];
-    const Real* y = b.y[k];
-    const Real* z = b.z[k];
-    Real* u = b.u[k];
-    Real* v = b.v[k];
-    TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) {
-      const Real sideU = u[j] * sideUScale, sideV = (Real(0.5) - x[j] * kv) * sideVScale;
-      // The bottom cap is mirrored left to right against the top cap.
-      const Real topU = tc.u + z[j] * kc, bottomU = bc.u - z[j] * kc, topV = tc.v - y[j] * kc,
-                 bottomV = bc.v - y[j] * kc;
-      u[j] = part[j] == 1 ? topU : part[j] == 2 ? bottomU : sideU;
-      v[j] = part[j] == 1 ? topV : part[j] == 2 ? bottomV : sideV;
+    const Real kc = shape.kc, sideUScale = shape.sideUScale, sideVScale = shape.sideVScale;
+    const UV tc = shape.topCentre, bc = shape.bottomCentre;
+    for (LONG k = 0; k < 4; ++k) {
+      const Real* y = b.y[k];
+      const Real* z = b.z[k];
+      Real* u = b.u[k];
+      Real* v = b.v[k];
+      TESSARY_SIMD
+      for (LONG j = 0; j < count; ++j) {
+        const Real sideU = u[j] * sideUScale, sideV = v[j] * sideVScale;
+        // The bottom cap is mirrored left to right against the top cap.
+        const Real topU = tc.u + z[j] * kc, bottomU = bc.u - z[j] * kc, topV = tc.v - y[j] * kc,
+                   bottomV = bc.v - y[j] * kc;
+        u[j] = part[j] == 1 ? topU : part[j] == 2 ? bottomU : sideU;
+        v[j] = part[j] == 1 ? topV : part[j] == 2 ? bottomV : sideV;
+      }
     }
-    place.applyAll(count, u, v);
   }
+  for (LONG k = 0; k < 4; ++k) place.applyAll(count, b.u[k], b.v[k]);
 }
 
 }  // namespace
@@ -462,6 +459,12 @@ void seamRepair(Real* u, LONG n, const Bool* pole) {
 
 namespace {
 
+// The angles of the block's corners, row by row.
+template <class Rule>
+void cornerAngles(const Rule& rule, CornerBlock& b, LONG count) {
+  for (LONG k = 0; k < 4; ++k) rule.angles(b.x[k], b.y[k], b.z[k], count, b.u[k], b.v[k]);
+}
+
 // One polygon as a block of one, placed nowhere: the rules' single-polygon form.
 template <class Rule>
 void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV* uv) {
@@ -469,7 +472,7 @@ void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV
   for (LONG k = 0; k < 4; ++k) b.set(0, k, p[k < n ? k : n - 1]);
   b.quad[0] = n == 4 ? Real(1) : Real(0);
   b.setNormal(0, normal);
-  rule.cornerAngles(b, 1);
+  cornerAngles(rule, b, 1);
   rule.polygons(b, 1, Placement(0, Region{}));
   for (LONG k = 0; k < n; ++k) uv[k] = UV{b.u[k][0], b.v[k][0]};
 }
@@ -478,7 +481,9 @@ void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV
 
 void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const { mapOne(*this, n, p, normal, uv); }
 
-void SphereRule::cornerAngles(CornerBlock& b, LONG count) const { sphereAngles(b, count, offset_); }
+void SphereRule::angles(const Real* x, const Real* y, const Real* z, LONG count, Real* u, Real* v) const {
+  sphereAngles(x, y, z, count, offset_, u, v);
+}
 
 void SphereRule::polygons(CornerBlock& b, LONG count, const Placement& place) const {
   spherePolygons(b, count, layout_, place);
@@ -513,12 +518,13 @@ void CylinderRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) c
   mapOne(*this, n, p, normal, uv);
 }
 
-void CylinderRule::cornerAngles(CornerBlock& b, LONG count) const { sideAngles(b, count, offset_); }
+void CylinderRule::angles(const Real* x, const Real* y, const Real* z, LONG count, Real* u, Real* v) const {
+  cylinderAngles(x, y, z, count, offset_, kv_, u, v);
+}
 
 void CylinderRule::polygons(CornerBlock& b, LONG count, const Placement& place) const {
   // In layouts 1 and 2 the polygons facing along the axis go to the caps; the side's halves.
   const CylinderShape shape{layout_ != 0,
-                            kv_,
                             kc_,
                             layout_ == 2 ? Real(0.5) : Real(1),
                             layout_ == 1 ? Real(0.5) : Real(1),
@@ -590,9 +596,8 @@ struct AffineRun {
   UVForm forms[Rule::kForms];
 };
 
-// The angles of every point of a mesh, worked out once for all the corners that share it:
-// row r of a rule's angles in u (r 0) and v (r 1, the sphere's only). Null u when the run works
-// them out corner by corner instead.
+// The angles of every point of a mesh, worked out once for all the corners that share it: the
+// rule's u and v of point i at u[i] and v[i]. Null when the run works them out corner by corner.
 struct PointAngles {
   const Real* u = nullptr;
   const Real* v = nullptr;
@@ -600,29 +605,25 @@ struct PointAngles {
 
 // The angles of the mesh's points, in memory, when the polygons to project have at least twice
 // as many corners as the mesh has points (so each point's angles serve two corners or more) and
-// there is memory for them. The points pass through the rule's corner step 4 x 64 at a time.
+// there is memory for them.
 template <class Rule>
-PointAngles pointAngles(const Rule& rule, const Mesh& mesh, LONG polygons, const Matrix& toFrame, CornerBlock& b,
-                        std::vector<Real>& memory) {
+PointAngles pointAngles(const Rule& rule, const Mesh& mesh, LONG polygons, const Matrix& m, std::vector<Real>& memory) {
   const LONG n = mesh.pointCount;
   if (n <= 0 || LLONG(polygons) * 2 < LLONG(n)) return PointAngles();
   const size_t rowSize = size_t(n);
   try {
-    if (memory.size() < Rule::kAngles * rowSize) memory.resize(Rule::kAngles * rowSize);
+    if (memory.size() < 2 * rowSize) memory.resize(2 * rowSize);
   } catch (const std::bad_alloc&) {
     return PointAngles();
   }
   Real* u = memory.data();
-  Real* v = Rule::kAngles > 1 ? u + rowSize : nullptr;
-  const LONG rows = 4, size = CornerBlock::kPolygons;
-  for (LONG first = 0; first < n; first += rows * size) {
-    const LONG count = std::min<LONG>(rows * size, n - first);
-    for (LONG i = 0; i < count; ++i) b.set(i % size, i / size, mesh.points[first + i]);
-    blockToFrame(b, size, toFrame);
-    rule.cornerAngles(b, size);
-    for (LONG i = 0; i < count; ++i) u[first + i] = b.u[i / size][i % size];
-    if (v)
-      for (LONG i = 0; i < count; ++i) v[first + i] = b.v[i / size][i % size];
+  Real* v = u + rowSize;
+  const LONG size = 256;
+  Real x[size], y[size], z[size];
+  for (LONG first = 0; first < n; first += size) {
+    const LONG count = std::min<LONG>(size, n - first);
+    toFrame(mesh.points + first, count, m, x, y, z);
+    rule.angles(x, y, z, count, u + first, v + first);
   }
   return PointAngles{u, v};
 }
@@ -647,16 +648,19 @@ struct CurvedRun {
         const CPolygon& poly = polys[begin + j];
         const LONG index[4] = {poly.a, poly.b, poly.c, poly.d};
         if (corners)
-          for (LONG k = 0; k < 4; ++k) b.set(j, k, pts[index[k]]);
+          for (LONG k = 0; k < 4; ++k) b.points[k][j] = pts[index[k]];
         if (pointU)
-          for (LONG k = 0; k < 4; ++k) b.u[k][j] = pointU[index[k]];
-        if (pointV)
-          for (LONG k = 0; k < 4; ++k) b.v[k][j] = pointV[index[k]];
+          for (LONG k = 0; k < 4; ++k) {
+            b.u[k][j] = pointU[index[k]];
+            b.v[k][j] = pointV[index[k]];
+          }
         b.quad[j] = poly.c != poly.d ? Real(1) : Real(0);
-        if (normals) b.setNormal(j, frame.normals(faceNormal(pts, poly)));
+        if (normals) b.setNormal(j, faceNormal(pts, poly));
       }
-      if (corners) blockToFrame(b, count, frame.points);
-      if (!pointU) rule.cornerAngles(b, count);
+      if (corners)
+        for (LONG k = 0; k < 4; ++k) toFrame(b.points[k], count, frame.points, b.x[k], b.y[k], b.z[k]);
+      if (normals) blockTurnNormals(b, count, frame.normals.matrix());
+      if (!pointU) cornerAngles(rule, b, count);
       rule.polygons(b, count, place);
       for (LONG j = 0; j < count; ++j) {
         // A triangle's fourth slot repeats its third corner.
@@ -699,7 +703,7 @@ void curvedRun(const Rule& rule, const Frame& f, const Placement& place, const S
   std::vector<Real> own;
   const BaseSelect* sel = mesh.selection;
   const LONG polygons = sel && sel->GetCount() != 0 ? std::min(sel->GetCount(), limit) : limit;
-  const PointAngles angles = pointAngles(rule, mesh, polygons, f.points, block, memory ? *memory : own);
+  const PointAngles angles = pointAngles(rule, mesh, polygons, f.points, memory ? *memory : own);
   overPolygons(CurvedRun<Rule, Sink>{rule, f, place, sink, block, angles}, mesh, limit);
 }
 

@@ -81,6 +81,7 @@ class NormalTurn {
   NormalTurn() = default;
   explicit NormalTurn(const Matrix& m) : m_(m), x_(m_.v1.x, m_.v2.x, m_.v3.x) {}
   LVector operator()(const LVector& n) const { return m_.TransformVector(n); }
+  const LMatrix& matrix() const { return m_; }
   // The x' component alone: the first row of the matrix against n.
   LReal x(const LVector& n) const { return Dot(x_, n); }
 
@@ -158,6 +159,7 @@ void seamRepair(Real* u, LONG n, const Bool* pole);
 struct CornerBlock {
   static constexpr LONG kPolygons = 64;
   Real x[4][kPolygons], y[4][kPolygons], z[4][kPolygons];
+  Vector points[4][kPolygons];  // the corners' points before the frame, where a run gathers them
   Real quad[kPolygons];  // 1 for a quad, 0 for a triangle (Reals, like the corners, for the loops)
   // The turned face normals, where the rule needs them, one row per component.
   LReal nx[kPolygons], ny[kPolygons], nz[kPolygons];
@@ -185,12 +187,12 @@ class SphereRule {
   SphereRule(LONG layout, Real offset) : layout_(layout), offset_(offset) {}
   Bool needsNormal() const { return false; }
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
-  // The two steps over polygons 0 to count - 1 of a block. The angles of every corner from its
-  // frame coordinates: u and v. They depend on nothing else, so a run may also work them out
-  // once per point. Then each polygon from its corners' angles, its results placed.
-  static constexpr LONG kAngles = 2;
+  // The rule in two steps. The angles of count points from their frame coordinates (rows x, y,
+  // z): u and v. They depend on the point alone, so a run may work them out once per point of
+  // the mesh, or else per corner. Then polygons 0 to count - 1 of a block from their corners'
+  // angles (and, where needsCorners() says so, frame coordinates), their results placed.
   Bool needsCorners() const { return false; }
-  void cornerAngles(CornerBlock& b, LONG count) const;
+  void angles(const Real* x, const Real* y, const Real* z, LONG count, Real* u, Real* v) const;
   void polygons(CornerBlock& b, LONG count, const Placement& place) const;
 
  private:
@@ -205,11 +207,10 @@ class CylinderRule {
   Bool needsNormal() const { return layout_ != 0; }
   Part part(const LVector& normal) const;
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
-  // As the sphere's, with the side coordinate u as the only angle; the polygons also read
-  // their corners' frame coordinates.
-  static constexpr LONG kAngles = 1;
-  Bool needsCorners() const { return true; }
-  void cornerAngles(CornerBlock& b, LONG count) const;
+  // As the sphere's: the angles are the side's u and v; the caps also read their corners' frame
+  // coordinates.
+  Bool needsCorners() const { return layout_ != 0; }
+  void angles(const Real* x, const Real* y, const Real* z, LONG count, Real* u, Real* v) const;
   void polygons(CornerBlock& b, LONG count, const Placement& place) const;
   Real topThreshold() const { return top_; }
   Real bottomThreshold() const { return bottom_; }
