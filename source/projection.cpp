@@ -597,10 +597,13 @@ struct AffineRun {
 };
 
 // The angles of every point of a mesh, worked out once for all the corners that share it: the
-// rule's u and v of point i at u[i] and v[i]. Null when the run works them out corner by corner.
+// rule's u and v of point i at u[i] and v[i], and its frame coordinates y' and z' at y[i] and
+// z[i] where the rule's polygons read them. u null when the run works them out per corner.
 struct PointAngles {
   const Real* u = nullptr;
   const Real* v = nullptr;
+  const Real* y = nullptr;
+  const Real* z = nullptr;
 };
 
 // The angles of the mesh's points, in memory, when the polygons to project have at least twice
@@ -610,27 +613,34 @@ template <class Rule>
 PointAngles pointAngles(const Rule& rule, const Mesh& mesh, LONG polygons, const Matrix& m, std::vector<Real>& memory) {
   const LONG n = mesh.pointCount;
   if (n <= 0 || LLONG(polygons) * 2 < LLONG(n)) return PointAngles();
-  const size_t rowSize = size_t(n);
+  const Bool frame = rule.needsCorners();
+  const size_t rowSize = size_t(n), rows = frame ? 4 : 2;
   try {
-    if (memory.size() < 2 * rowSize) memory.resize(2 * rowSize);
+    if (memory.size() < rows * rowSize) memory.resize(rows * rowSize);
   } catch (const std::bad_alloc&) {
     return PointAngles();
   }
   Real* u = memory.data();
   Real* v = u + rowSize;
+  Real* fy = frame ? v + rowSize : nullptr;
+  Real* fz = frame ? fy + rowSize : nullptr;
   const LONG size = 256;
   Real x[size], y[size], z[size];
   for (LONG first = 0; first < n; first += size) {
     const LONG count = std::min<LONG>(size, n - first);
     toFrame(mesh.points + first, count, m, x, y, z);
     rule.angles(x, y, z, count, u + first, v + first);
+    if (frame) {
+      std::copy(y, y + count, fy + first);
+      std::copy(z, z + count, fz + first);
+    }
   }
-  return PointAngles{u, v};
+  return PointAngles{u, v, fy, fz};
 }
 
-// The spherical and cylindrical rules, a block of polygons at a time: the corners' points into
-// the frame where the rule reads them, their angles (from the points' angles where the run has
-// them), the rule's polygon step with the placement, then the output.
+// The spherical and cylindrical rules, a block of polygons at a time: the corners' angles (and
+// frame coordinates where the rule reads them) from the points' where the run has them, else from
+// the corners' points, the rule's polygon step with the placement, then the output.
 template <class Rule, class Sink>
 struct CurvedRun {
   void range(const Mesh& mesh, LONG first, LONG last) const {
@@ -639,7 +649,9 @@ struct CurvedRun {
     const Bool normals = rule.needsNormal();
     const Real* pointU = angles.u;
     const Real* pointV = angles.v;
-    const Bool corners = !pointU || rule.needsCorners();
+    const Real* pointY = angles.y;
+    const Real* pointZ = angles.z;
+    const Bool corners = !pointU;
     const LONG size = CornerBlock::kPolygons;
     CornerBlock& b = block;
     for (LONG begin = first; begin <= last; begin += size) {
@@ -653,6 +665,11 @@ struct CurvedRun {
           for (LONG k = 0; k < 4; ++k) {
             b.u[k][j] = pointU[index[k]];
             b.v[k][j] = pointV[index[k]];
+          }
+        if (pointY)
+          for (LONG k = 0; k < 4; ++k) {
+            b.y[k][j] = pointY[index[k]];
+            b.z[k][j] = pointZ[index[k]];
           }
         b.quad[j] = poly.c != poly.d ? Real(1) : Real(0);
         if (normals) b.setNormal(j, faceNormal(pts, poly));

@@ -190,7 +190,7 @@ class SphereRule {
   // The rule in two steps. The angles of count points from their frame coordinates (rows x, y,
   // z): u and v. They depend on the point alone, so a run may work them out once per point of
   // the mesh, or else per corner. Then polygons 0 to count - 1 of a block from their corners'
-  // angles (and, where needsCorners() says so, frame coordinates), their results placed.
+  // angles (and, where needsCorners() says so, frame coordinates y' and z'), placed.
   Bool needsCorners() const { return false; }
   void angles(const Real* x, const Real* y, const Real* z, LONG count, Real* u, Real* v) const;
   void polygons(CornerBlock& b, LONG count, const Placement& place) const;
@@ -207,8 +207,8 @@ class CylinderRule {
   Bool needsNormal() const { return layout_ != 0; }
   Part part(const LVector& normal) const;
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
-  // As the sphere's: the angles are the side's u and v; the caps also read their corners' frame
-  // coordinates.
+  // As the sphere's: the angles are the side's u and v; in layouts with caps the polygons also
+  // read their corners' frame coordinates y' and z'.
   Bool needsCorners() const { return layout_ != 0; }
   void angles(const Real* x, const Real* y, const Real* z, LONG count, Real* u, Real* v) const;
   void polygons(CornerBlock& b, LONG count, const Placement& place) const;
