@@ -166,7 +166,6 @@ struct CornerBlock {
   // Results: (u, v) of each corner, slots as above.
   Real u[4][kPolygons], v[4][kPolygons];
   // Scratch of the rules.
-  LReal angle[kPolygons];
   Real pole[kPolygons];  // 1 when the polygon has a pole corner
   Real part[kPolygons];
   // Corner k of polygon j from a point in the frame.
