@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "c4d.h"
 
@@ -116,6 +117,8 @@ class UVMapTool : public ToolData {
   Vector cylRad;
   LONG size = 20;
   LONG hover = -1;
+  // The projection's working memory, kept from one run to the next (see projection::projectToTag).
+  std::vector<Real> projectionMemory;
 };
 
 // The tool's settings panel, built from dialog resource DLG_UVMAPTOOL; its gadgets carry the IDs
