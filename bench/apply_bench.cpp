@@ -24,6 +24,8 @@ double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 class Fixture {
  public:
   Fixture() {
+    // The host's records must outlive this static fixture: touch them before it is complete.
+    host::clearRecords();
     doc = BaseDocument::Alloc();
     host::setActiveDocument(doc);
     const LONG side = kSide + 1;

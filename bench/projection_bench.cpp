@@ -52,6 +52,7 @@ Scene& millionQuads() {
     sc.mesh.polygonCount = sc.op->GetPolygonCount();
     sc.mesh.polygons = sc.op->GetPolygonR();
     sc.mesh.points = sc.op->GetPointR();
+    sc.mesh.pointCount = sc.op->GetPointCount();
     sc.mesh.mp = sc.op->GetMp();
     sc.corners = 4 * sc.mesh.polygonCount;
     return sc;
@@ -129,7 +130,9 @@ void BM_Project(benchmark::State& state) {
   settings.cylRad = Vector(std::sqrt(r.y * r.y + r.z * r.z), std::sqrt(r.x * r.x + r.z * r.z),
                            std::sqrt(r.x * r.x + r.y * r.y));
   const double floor = floorSeconds();
-  const Timing t = timeIterations(state, [&] { projection::projectToTag(settings, s.mesh, s.tag); });
+  // Working memory kept from run to run, as the tool keeps it.
+  std::vector<Real> memory;
+  const Timing t = timeIterations(state, [&] { projection::projectToTag(settings, s.mesh, s.tag, &memory); });
   state.counters["ns_per_corner"] = nsPerCorner(t, s.corners);
   state.counters["vs_floor"] = t.fastest / floor;
 }

@@ -7,39 +7,41 @@
 
 // A real truncated towards zero to a 32-bit integer, kept within -2147483647 to 2147483647 so
 // that its negation is defined; NaN gives 0.
-LONG truncToLong(Real value);
+LONG truncToLong(double value);
 
 // Sets the view's drawing matrix to mg (op the object drawn, or null); at level 11.5 the view has
 // none, and the callers hand it world points instead.
 void setDrawingMatrix(BaseDraw* bd, BaseObject* op, const Matrix& mg);
 
+// Its figures are worked out in double precision at both levels; the view receives them at the
+// level's precision.
 class LocalDraw {
  public:
-  Matrix mg;        // world frame of what is drawn
+  LMatrix mg;       // world frame of what is drawn
   LONG axis;        // index into orient, 0 to 5; any other value is taken as 0
   BaseDraw* bd;     // the view drawn into, not owned
 
   // orient[axis], with an axis outside 0 to 5 taken as 0.
-  const Matrix& local() const;
+  LMatrix local() const;
 
   // A 3D line from local a to local b.
-  void Line3D(const Vector& a, const Vector& b) const;
+  void Line3D(const LVector& a, const LVector& b) const;
   // A 3D circle: the offset of m is its centre, its first two axes the radius vectors.
-  void Circle3D(const Matrix& m) const;
+  void Circle3D(const LMatrix& m) const;
   // A 2D line between the view positions of local a and local b.
-  void Line3DTop(const Vector& a, const Vector& b) const;
+  void Line3DTop(const LVector& a, const LVector& b) const;
   // The host's handle glyph of the given type at the view position of local p.
-  void Handle3DTop(const Vector& p, LONG type) const;
+  void Handle3DTop(const LVector& p, LONG type) const;
 
-  void sphere(Vector c, Real r) const;
-  void arrow(Vector p, Real len, Real head) const;
-  void pyramid(Vector p, Real s) const;
-  void frame(Vector c, Vector h) const;
-  void cylinder(Vector c, Real a, Real b, Bool caps) const;
-  void plane(Vector c, Vector h) const;
-  void cube(Vector c, Vector h) const;
+  void sphere(LVector c, double r) const;
+  void arrow(LVector p, double len, double head) const;
+  void pyramid(LVector p, double s) const;
+  void frame(LVector c, LVector h) const;
+  void cylinder(LVector c, double a, double b, bool caps) const;
+  void plane(LVector c, LVector h) const;
+  void cube(LVector c, LVector h) const;
 
  private:
   // mg * orient[axis]: local points to world space.
-  Matrix toWorld() const { return mg * local(); }
+  LMatrix toWorld() const { return mg * local(); }
 };

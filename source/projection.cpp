@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "uvw.h"
 
@@ -25,9 +27,12 @@ float acosf(float) noexcept;
 // The angle loops also in a version for processors with AVX2 (twice the values per instruction,
 // and libmvec's variants for them), picked once when the library loads.
 #define TESSARY_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
+// Helpers of those loops that must be inlined for the loops to vectorise.
+#define TESSARY_INLINE __attribute__((always_inline)) inline
 #else
 #define TESSARY_SIMD
 #define TESSARY_SIMD_CLONES
+#define TESSARY_INLINE inline
 #endif
 
 namespace projection {
@@ -293,9 +298,9 @@ struct Slots {
 
 // The seam repair of one polygon's four slots, given which corners are poles; quad false makes
 // slot 3 a triangle's repeat of corner 2. Then pair (0, 3) is the triangle's pair (0, 2) and
-// pair (3, 2) is never a seam pair, so the quad's four pairs serve both. Values in and out, so
-// that a loop over polygons vectorises.
-inline Slots repairCorners(Slots s, Bool quad, Bool p0, Bool p1, Bool p2, Bool p3) {
+// pair (3, 2) is never a seam pair, so the quad's four pairs serve both. Values in and out, and
+// always inlined, so that a loop over polygons vectorises.
+TESSARY_INLINE Slots repairCorners(Slots s, Bool quad, Bool p0, Bool p1, Bool p2, Bool p3) {
   const Real sum = ((counted(s.u0, !p0) + counted(s.u1, !p1)) + counted(s.u2, !p2)) + counted(s.u3, quad & !p3);
   const Bool seam = (!(p0 | p3) & seamPair(s.u0, s.u3)) | (!(p1 | p0) & seamPair(s.u1, s.u0)) |
                     (!(p2 | p1) & seamPair(s.u2, s.u1)) | (!(p3 | p2) & seamPair(s.u3, s.u2));
@@ -303,33 +308,138 @@ inline Slots repairCorners(Slots s, Bool quad, Bool p0, Bool p1, Bool p2, Bool p
                repaired(s.u3, seam, sum)};
 }
 
-// The side coordinate of every corner of the block's first count polygons, into b.u.
-TESSARY_SIMD_CLONES void blockSideCoordinates(CornerBlock& b, LONG count, Real offset) {
-  for (LONG k = 0; k < 4; ++k) {
-    const Real* y = b.y[k];
-    const Real* z = b.z[k];
-    Real* u = b.u[k];
-    TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) u[j] = sideOf(y[j], z[j], offset);
-  }
-}
-
-// The axis angle of every corner of the block's first count polygons, into b.v.
-TESSARY_SIMD_CLONES void blockCornerAngles(CornerBlock& b, LONG count) {
-  for (LONG k = 0; k < 4; ++k) {
-    const Real* x = b.x[k];
-    const Real* y = b.y[k];
-    const Real* z = b.z[k];
-    Real* v = b.v[k];
-    TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) v[j] = angleOf(x[j], y[j], z[j]);
-  }
-}
-
-// The axis angle of the face normal of each of the block's first count polygons, into b.angle.
-TESSARY_SIMD_CLONES void blockNormalAngles(CornerBlock& b, LONG count) {
+// Points from target coordinates into the frame, as rows of coordinates: m p as the matrix
+// computes it, several points at a time.
+TESSARY_SIMD_CLONES void toFrame(const Vector* p, LONG count, const Matrix& m, Real* x, Real* y, Real* z) {
+  const Real ox = m.off.x, oy = m.off.y, oz = m.off.z;
+  const Real ax = m.v1.x, ay = m.v1.y, az = m.v1.z, bx = m.v2.x, by = m.v2.y, bz = m.v2.z;
+  const Real cx = m.v3.x, cy = m.v3.y, cz = m.v3.z;
   TESSARY_SIMD
-  for (LONG j = 0; j < count; ++j) b.angle[j] = angleOf(b.normal[j].x, b.normal[j].y, b.normal[j].z);
+  for (LONG i = 0; i < count; ++i) {
+    const Real px = p[i].x, py = p[i].y, pz = p[i].z;
+    x[i] = ox + ((ax * px + bx * py) + cx * pz);
+    y[i] = oy + ((ay * px + by * py) + cy * pz);
+    z[i] = oz + ((az * px + bz * py) + cz * pz);
+  }
+}
+
+// The block's face normals turned into the frame, in place, as NormalTurn turns them.
+TESSARY_SIMD_CLONES void blockTurnNormals(CornerBlock& b, LONG count, const LMatrix& m) {
+  const LReal ax = m.v1.x, ay = m.v1.y, az = m.v1.z, bx = m.v2.x, by = m.v2.y, bz = m.v2.z;
+  const LReal cx = m.v3.x, cy = m.v3.y, cz = m.v3.z;
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) {
+    const LReal nx = b.nx[j], ny = b.ny[j], nz = b.nz[j];
+    b.nx[j] = (ax * nx + bx * ny) + cx * nz;
+    b.ny[j] = (ay * nx + by * ny) + cy * nz;
+    b.nz[j] = (az * nx + bz * ny) + cz * nz;
+  }
+}
+
+// Both angles of the sphere for count points: the side coordinate into u, the axis angle into v.
+TESSARY_SIMD_CLONES void sphereAngles(const Real* x, const Real* y, const Real* z, LONG count, Real offset, Real* u,
+                                      Real* v) {
+  TESSARY_SIMD
+  for (LONG i = 0; i < count; ++i) {
+    u[i] = sideOf(y[i], z[i], offset);
+    v[i] = angleOf(x[i], y[i], z[i]);
+  }
+}
+
+// The sphere's polygons, from their corners' angles: per polygon the poles and the seam repair,
+// the pole rule of the layout (0 none, 1 the mean of the neighbours, else the previous
+// neighbour), then the placement.
+TESSARY_SIMD_CLONES void spherePolygons(CornerBlock& b, LONG count, LONG layout, const Placement& place) {
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) {
+    const Real v0 = b.v[0][j], v1 = b.v[1][j], v2 = b.v[2][j], v3 = b.v[3][j];
+    // A corner with v = 0 or 1 (on the axis, or at the origin) is a pole.
+    const Bool p0 = (v0 == 0) | (v0 == 1), p1 = (v1 == 0) | (v1 == 1), p2 = (v2 == 0) | (v2 == 1),
+               p3 = (v3 == 0) | (v3 == 1);
+    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, p0, p1, p2, p3);
+    b.u[0][j] = r.u0;
+    b.u[1][j] = r.u1;
+    b.u[2][j] = r.u2;
+    b.u[3][j] = r.u3;
+    b.pole[j] = p0 | p1 | p2 | p3 ? Real(1) : Real(0);
+  }
+  if (layout != 0) {
+    // Poles by layout, corner by corner, in the few polygons that have one: an earlier pole
+    // already carries its new u.
+    for (LONG j = 0; j < count; ++j) {
+      if (b.pole[j] == 0) continue;
+      const LONG n = b.quad[j] != 0 ? 4 : 3;
+      for (LONG k = 0; k < n; ++k) {
+        if (b.v[k][j] != 0 && b.v[k][j] != 1) continue;
+        const Real prev = b.u[k == 0 ? n - 1 : k - 1][j];
+        b.u[k][j] = layout == 1 ? (prev + b.u[k == n - 1 ? 0 : k + 1][j]) * Real(0.5) : prev;
+      }
+      if (n == 3) b.u[3][j] = b.u[2][j];
+    }
+  }
+  for (LONG k = 0; k < 4; ++k) place.applyAll(count, b.u[k], b.v[k]);
+}
+
+// What the cylinder's block loop needs of the rule.
+struct CylinderShape {
+  Bool caps;
+  Real kc, sideUScale, sideVScale;
+  LReal top, bottom;
+  UV topCentre, bottomCentre;
+};
+
+// The cylinder's side values for count points: the side coordinate into u, 0.5 - x' kv into v.
+TESSARY_SIMD_CLONES void cylinderAngles(const Real* x, const Real* y, const Real* z, LONG count, Real offset, Real kv,
+                                        Real* u, Real* v) {
+  TESSARY_SIMD
+  for (LONG i = 0; i < count; ++i) {
+    u[i] = sideOf(y[i], z[i], offset);
+    v[i] = Real(0.5) - x[i] * kv;
+  }
+}
+
+// The cylinder's polygons, from their corners' side values (and in layouts with caps their
+// frame coordinates): the seam repair of every polygon, in layouts with caps the part each
+// polygon's normal sends it to and every corner's side or cap values, then the placement.
+TESSARY_SIMD_CLONES void cylinderPolygons(CornerBlock& b, LONG count, const CylinderShape& shape,
+                                          const Placement& place) {
+  TESSARY_SIMD
+  for (LONG j = 0; j < count; ++j) {
+    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, false, false, false,
+                                  false);
+    b.u[0][j] = r.u0;
+    b.u[1][j] = r.u1;
+    b.u[2][j] = r.u2;
+    b.u[3][j] = r.u3;
+  }
+  if (shape.caps) {
+    // 0 side, 1 top cap, 2 bottom cap.
+    Real* part = b.part;
+    const LReal top = shape.top, bottom = shape.bottom;
+    TESSARY_SIMD
+    for (LONG j = 0; j < count; ++j) {
+      const LReal a = angleOf(b.nx[j], b.ny[j], b.nz[j]);
+      part[j] = a <= top ? Real(1) : a >= bottom ? Real(2) : Real(0);
+    }
+    const Real kc = shape.kc, sideUScale = shape.sideUScale, sideVScale = shape.sideVScale;
+    const UV tc = shape.topCentre, bc = shape.bottomCentre;
+    for (LONG k = 0; k < 4; ++k) {
+      const Real* y = b.y[k];
+      const Real* z = b.z[k];
+      Real* u = b.u[k];
+      Real* v = b.v[k];
+      TESSARY_SIMD
+      for (LONG j = 0; j < count; ++j) {
+        const Real sideU = u[j] * sideUScale, sideV = v[j] * sideVScale;
+        // The bottom cap is mirrored left to right against the top cap.
+        const Real topU = tc.u + z[j] * kc, bottomU = bc.u - z[j] * kc, topV = tc.v - y[j] * kc,
+                   bottomV = bc.v - y[j] * kc;
+        u[j] = part[j] == 1 ? topU : part[j] == 2 ? bottomU : sideU;
+        v[j] = part[j] == 1 ? topV : part[j] == 2 ? bottomV : sideV;
+      }
+    }
+  }
+  for (LONG k = 0; k < 4; ++k) place.applyAll(count, b.u[k], b.v[k]);
 }
 
 }  // namespace
@@ -349,14 +459,21 @@ void seamRepair(Real* u, LONG n, const Bool* pole) {
 
 namespace {
 
-// One polygon as a block of one: the rules' single-polygon form.
+// The angles of the block's corners, row by row.
+template <class Rule>
+void cornerAngles(const Rule& rule, CornerBlock& b, LONG count) {
+  for (LONG k = 0; k < 4; ++k) rule.angles(b.x[k], b.y[k], b.z[k], count, b.u[k], b.v[k]);
+}
+
+// One polygon as a block of one, placed nowhere: the rules' single-polygon form.
 template <class Rule>
 void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV* uv) {
   CornerBlock b{};
   for (LONG k = 0; k < 4; ++k) b.set(0, k, p[k < n ? k : n - 1]);
   b.quad[0] = n == 4 ? Real(1) : Real(0);
-  b.normal[0] = normal;
-  rule.mapBlock(b, 1);
+  b.setNormal(0, normal);
+  cornerAngles(rule, b, 1);
+  rule.polygons(b, 1, Placement(0, Region{}));
   for (LONG k = 0; k < n; ++k) uv[k] = UV{b.u[k][0], b.v[k][0]};
 }
 
@@ -364,34 +481,12 @@ void mapOne(const Rule& rule, LONG n, const Vector* p, const LVector& normal, UV
 
 void SphereRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) const { mapOne(*this, n, p, normal, uv); }
 
-void SphereRule::mapBlock(CornerBlock& b, LONG count) const {
-  blockSideCoordinates(b, count, offset_);
-  blockCornerAngles(b, count);
-  // A corner with v = 0 or 1 (on the axis, or at the origin) is a pole.
-  TESSARY_SIMD
-  for (LONG j = 0; j < count; ++j) {
-    const Real v0 = b.v[0][j], v1 = b.v[1][j], v2 = b.v[2][j], v3 = b.v[3][j];
-    const Bool p0 = (v0 == 0) | (v0 == 1), p1 = (v1 == 0) | (v1 == 1), p2 = (v2 == 0) | (v2 == 1),
-               p3 = (v3 == 0) | (v3 == 1);
-    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, p0, p1, p2, p3);
-    b.u[0][j] = r.u0;
-    b.u[1][j] = r.u1;
-    b.u[2][j] = r.u2;
-    b.u[3][j] = r.u3;
-    b.pole[j] = p0 | p1 | p2 | p3 ? Real(1) : Real(0);
-  }
-  if (layout_ == 0) return;
-  // Poles by layout, corner by corner: an earlier pole already carries its new u.
-  for (LONG j = 0; j < count; ++j) {
-    if (b.pole[j] == 0) continue;
-    const LONG n = b.quad[j] != 0 ? 4 : 3;
-    for (LONG k = 0; k < n; ++k) {
-      if (b.v[k][j] != 0 && b.v[k][j] != 1) continue;
-      const Real prev = b.u[k == 0 ? n - 1 : k - 1][j];
-      b.u[k][j] = layout_ == 1 ? (prev + b.u[k == n - 1 ? 0 : k + 1][j]) * Real(0.5) : prev;
-    }
-    if (n == 3) b.u[3][j] = b.u[2][j];
-  }
+void SphereRule::angles(const Real* x, const Real* y, const Real* z, LONG count, Real* u, Real* v) const {
+  sphereAngles(x, y, z, count, offset_, u, v);
+}
+
+void SphereRule::polygons(CornerBlock& b, LONG count, const Placement& place) const {
+  spherePolygons(b, count, layout_, place);
 }
 
 CylinderRule::CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real p3)
@@ -412,11 +507,8 @@ CylinderRule::CylinderRule(LONG layout, Real ex, Real rc, Real p1, Real p2, Real
 }
 
 CylinderRule::Part CylinderRule::part(const LVector& normal) const {
-  return layout_ == 0 ? SIDE : partAt(axisAngle(normal));
-}
-
-CylinderRule::Part CylinderRule::partAt(LReal a) const {
   if (layout_ == 0) return SIDE;
+  const LReal a = axisAngle(normal);
   if (a <= top_) return TOP;
   if (a >= bottom_) return BOTTOM;
   return SIDE;
@@ -426,53 +518,21 @@ void CylinderRule::map(LONG n, const Vector* p, const LVector& normal, UV* uv) c
   mapOne(*this, n, p, normal, uv);
 }
 
-void CylinderRule::mapBlock(CornerBlock& b, LONG count) const {
-  blockSideCoordinates(b, count, offset_);
-  if (layout_ != 0) blockNormalAngles(b, count);
-  TESSARY_SIMD
-  for (LONG j = 0; j < count; ++j) {
-    const Slots r = repairCorners(Slots{b.u[0][j], b.u[1][j], b.u[2][j], b.u[3][j]}, b.quad[j] != 0, false, false, false,
-                                  false);
-    b.u[0][j] = r.u0;
-    b.u[1][j] = r.u1;
-    b.u[2][j] = r.u2;
-    b.u[3][j] = r.u3;
-  }
-  const Real kv = kv_;
-  if (layout_ == 0) {
-    // The side alone, over the whole square.
-    for (LONG k = 0; k < 4; ++k) {
-      const Real* x = b.x[k];
-      Real* v = b.v[k];
-      TESSARY_SIMD
-      for (LONG j = 0; j < count; ++j) v[j] = Real(0.5) - x[j] * kv;
-    }
-    return;
-  }
-  // In layouts 1 and 2 the polygons facing along the axis go to the caps: 0 side, 1 top, 2 bottom.
-  Real* part = b.part;
-  const LReal top = top_, bottom = bottom_;
-  TESSARY_SIMD
-  for (LONG j = 0; j < count; ++j) part[j] = b.angle[j] <= top ? Real(1) : b.angle[j] >= bottom ? Real(2) : Real(0);
-  const Real kc = kc_, sideUScale = layout_ == 2 ? Real(0.5) : Real(1),
-             sideVScale = layout_ == 1 ? Real(0.5) : Real(1);
-  const UV tc = topCentre_, bc = bottomCentre_;
-  for (LONG k = 0; k < 4; ++k) {
-    const Real* x = b.x[k];
-    const Real* y = b.y[k];
-    const Real* z = b.z[k];
-    Real* u = b.u[k];
-    Real* v = b.v[k];
-    TESSARY_SIMD
-    for (LONG j = 0; j < count; ++j) {
-      const Real sideU = u[j] * sideUScale, sideV = (Real(0.5) - x[j] * kv) * sideVScale;
-      // The bottom cap is mirrored left to right against the top cap.
-      const Real topU = tc.u + z[j] * kc, bottomU = bc.u - z[j] * kc, topV = tc.v - y[j] * kc,
-                 bottomV = bc.v - y[j] * kc;
-      u[j] = part[j] == 1 ? topU : part[j] == 2 ? bottomU : sideU;
-      v[j] = part[j] == 1 ? topV : part[j] == 2 ? bottomV : sideV;
-    }
-  }
+void CylinderRule::angles(const Real* x, const Real* y, const Real* z, LONG count, Real* u, Real* v) const {
+  cylinderAngles(x, y, z, count, offset_, kv_, u, v);
+}
+
+void CylinderRule::polygons(CornerBlock& b, LONG count, const Placement& place) const {
+  // In layouts 1 and 2 the polygons facing along the axis go to the caps; the side's halves.
+  const CylinderShape shape{layout_ != 0,
+                            kc_,
+                            layout_ == 2 ? Real(0.5) : Real(1),
+                            layout_ == 1 ? Real(0.5) : Real(1),
+                            top_,
+                            bottom_,
+                            topCentre_,
+                            bottomCentre_};
+  cylinderPolygons(b, count, shape, place);
 }
 
 // ---- The run --------------------------------------------------------------------------------
@@ -536,30 +596,89 @@ struct AffineRun {
   UVForm forms[Rule::kForms];
 };
 
-// The spherical and cylindrical rules, a block of polygons at a time: corners into the frame,
-// the rule over the block, the placement over every corner, then the output.
+// The angles of every point of a mesh, worked out once for all the corners that share it: the
+// rule's u and v of point i at u[i] and v[i], and its frame coordinates y' and z' at y[i] and
+// z[i] where the rule's polygons read them. u null when the run works them out per corner.
+struct PointAngles {
+  const Real* u = nullptr;
+  const Real* v = nullptr;
+  const Real* y = nullptr;
+  const Real* z = nullptr;
+};
+
+// The angles of the mesh's points, in memory, when the polygons to project have at least twice
+// as many corners as the mesh has points (so each point's angles serve two corners or more) and
+// there is memory for them.
+template <class Rule>
+PointAngles pointAngles(const Rule& rule, const Mesh& mesh, LONG polygons, const Matrix& m, std::vector<Real>& memory) {
+  const LONG n = mesh.pointCount;
+  if (n <= 0 || LLONG(polygons) * 2 < LLONG(n)) return PointAngles();
+  const Bool frame = rule.needsCorners();
+  const size_t rowSize = size_t(n), rows = frame ? 4 : 2;
+  try {
+    if (memory.size() < rows * rowSize) memory.resize(rows * rowSize);
+  } catch (const std::bad_alloc&) {
+    return PointAngles();
+  }
+  Real* u = memory.data();
+  Real* v = u + rowSize;
+  Real* fy = frame ? v + rowSize : nullptr;
+  Real* fz = frame ? fy + rowSize : nullptr;
+  const LONG size = 256;
+  Real x[size], y[size], z[size];
+  for (LONG first = 0; first < n; first += size) {
+    const LONG count = std::min<LONG>(size, n - first);
+    toFrame(mesh.points + first, count, m, x, y, z);
+    rule.angles(x, y, z, count, u + first, v + first);
+    if (frame) {
+      std::copy(y, y + count, fy + first);
+      std::copy(z, z + count, fz + first);
+    }
+  }
+  return PointAngles{u, v, fy, fz};
+}
+
+// The spherical and cylindrical rules, a block of polygons at a time: the corners' angles (and
+// frame coordinates where the rule reads them) from the points' where the run has them, else from
+// the corners' points, the rule's polygon step with the placement, then the output.
 template <class Rule, class Sink>
 struct CurvedRun {
   void range(const Mesh& mesh, LONG first, LONG last) const {
     const Vector* pts = mesh.points;
     const CPolygon* polys = mesh.polygons;
-    const Matrix& m = frame.points;
     const Bool normals = rule.needsNormal();
+    const Real* pointU = angles.u;
+    const Real* pointV = angles.v;
+    const Real* pointY = angles.y;
+    const Real* pointZ = angles.z;
+    const Bool corners = !pointU;
     const LONG size = CornerBlock::kPolygons;
     CornerBlock& b = block;
     for (LONG begin = first; begin <= last; begin += size) {
       const LONG count = last - begin < size ? last - begin + 1 : size;
       for (LONG j = 0; j < count; ++j) {
         const CPolygon& poly = polys[begin + j];
-        b.set(j, 0, m * pts[poly.a]);
-        b.set(j, 1, m * pts[poly.b]);
-        b.set(j, 2, m * pts[poly.c]);
-        b.set(j, 3, m * pts[poly.d]);
+        const LONG index[4] = {poly.a, poly.b, poly.c, poly.d};
+        if (corners)
+          for (LONG k = 0; k < 4; ++k) b.points[k][j] = pts[index[k]];
+        if (pointU)
+          for (LONG k = 0; k < 4; ++k) {
+            b.u[k][j] = pointU[index[k]];
+            b.v[k][j] = pointV[index[k]];
+          }
+        if (pointY)
+          for (LONG k = 0; k < 4; ++k) {
+            b.y[k][j] = pointY[index[k]];
+            b.z[k][j] = pointZ[index[k]];
+          }
         b.quad[j] = poly.c != poly.d ? Real(1) : Real(0);
-        if (normals) b.normal[j] = frame.normals(faceNormal(pts, poly));
+        if (normals) b.setNormal(j, faceNormal(pts, poly));
       }
-      rule.mapBlock(b, count);
-      placeBlock(count);
+      if (corners)
+        for (LONG k = 0; k < 4; ++k) toFrame(b.points[k], count, frame.points, b.x[k], b.y[k], b.z[k]);
+      if (normals) blockTurnNormals(b, count, frame.normals.matrix());
+      if (!pointU) cornerAngles(rule, b, count);
+      rule.polygons(b, count, place);
       for (LONG j = 0; j < count; ++j) {
         // A triangle's fourth slot repeats its third corner.
         const Bool quad = b.quad[j] != 0;
@@ -571,14 +690,12 @@ struct CurvedRun {
       if (count < size) break;  // the last block; begin can't step past last
     }
   }
-  void placeBlock(LONG count) const {
-    for (LONG k = 0; k < 4; ++k) place.applyAll(count, block.u[k], block.v[k]);
-  }
   const Rule& rule;
   const Frame& frame;
   const Placement& place;
   const Sink& sink;
   CornerBlock& block;  // one per run, so that a selection's many ranges don't each set one up
+  PointAngles angles;
 };
 
 // Every polygon of the set below limit: the selected ones in ascending segments, or all when
@@ -592,6 +709,19 @@ void overPolygons(const Run& run, const Mesh& mesh, LONG limit) {
   } else {
     run.range(mesh, 0, limit - 1);
   }
+}
+
+// The curved rules' run: one block for all its ranges, the points' angles where they pay (in the
+// caller's memory when there is one, kept for the next run).
+template <class Rule, class Sink>
+void curvedRun(const Rule& rule, const Frame& f, const Placement& place, const Sink& sink, const Mesh& mesh,
+               LONG limit, std::vector<Real>* memory) {
+  CornerBlock block{};
+  std::vector<Real> own;
+  const BaseSelect* sel = mesh.selection;
+  const LONG polygons = sel && sel->GetCount() != 0 ? std::min(sel->GetCount(), limit) : limit;
+  const PointAngles angles = pointAngles(rule, mesh, polygons, f.points, memory ? *memory : own);
+  overPolygons(CurvedRun<Rule, Sink>{rule, f, place, sink, block, angles}, mesh, limit);
 }
 
 struct TagSink {
@@ -615,7 +745,7 @@ struct PointSink {
 };
 
 template <class Sink>
-void run(const Settings& s, const Mesh& mesh, LONG limit, const Sink& sink) {
+void run(const Settings& s, const Mesh& mesh, LONG limit, const Sink& sink, std::vector<Real>* memory) {
   const LONG axis = choice(s.axis, 6);
   const LONG layout = choice(s.layout, 3);
   Frame f;
@@ -629,18 +759,13 @@ void run(const Settings& s, const Mesh& mesh, LONG limit, const Sink& sink) {
       overPolygons(AffineRun<CubicRule, Sink>(rule, f, place, sink), mesh, limit);
       break;
     }
-    case PROJECTION_SPHERICAL: {
-      const SphereRule rule(layout, s.param1);
-      CornerBlock block{};
-      overPolygons(CurvedRun<SphereRule, Sink>{rule, f, place, sink, block}, mesh, limit);
+    case PROJECTION_SPHERICAL:
+      curvedRun(SphereRule(layout, s.param1), f, place, sink, mesh, limit, memory);
       break;
-    }
-    case PROJECTION_CYLINDRICAL: {
-      const CylinderRule rule(layout, ext.x, capRadius(s.cylRad, axis), s.param1, s.param2, s.param3);
-      CornerBlock block{};
-      overPolygons(CurvedRun<CylinderRule, Sink>{rule, f, place, sink, block}, mesh, limit);
+    case PROJECTION_CYLINDRICAL:
+      curvedRun(CylinderRule(layout, ext.x, capRadius(s.cylRad, axis), s.param1, s.param2, s.param3), f, place, sink,
+                mesh, limit, memory);
       break;
-    }
     default: {
       const FlatRule rule(layout, ext);
       overPolygons(AffineRun<FlatRule, Sink>(rule, f, place, sink), mesh, limit);
@@ -651,16 +776,16 @@ void run(const Settings& s, const Mesh& mesh, LONG limit, const Sink& sink) {
 
 }  // namespace
 
-void projectToTag(const Settings& s, const Mesh& mesh, UVWTag* tag) {
+void projectToTag(const Settings& s, const Mesh& mesh, UVWTag* tag, std::vector<Real>* memory) {
   if (!tag || !mesh.polygons || !mesh.points) return;
-  run(s, mesh, std::min(mesh.polygonCount, tag->GetDataCount()), TagSink{UVWWriter(tag)});
+  run(s, mesh, std::min(mesh.polygonCount, tag->GetDataCount()), TagSink{UVWWriter(tag)}, memory);
 }
 
 void projectToPoints(const Settings& s, const Mesh& mesh, const CPolygon* uvwPolygons, LONG uvwPolygonCount,
-                     Vector* uvwPoints, LONG uvwPointCount) {
+                     Vector* uvwPoints, LONG uvwPointCount, std::vector<Real>* memory) {
   if (!uvwPolygons || !uvwPoints || !mesh.polygons || !mesh.points) return;
   run(s, mesh, std::min(mesh.polygonCount, uvwPolygonCount),
-      PointSink{uvwPolygons, uvwPoints, ULONG(std::max<LONG>(uvwPointCount, 0))});
+      PointSink{uvwPolygons, uvwPoints, ULONG(std::max<LONG>(uvwPointCount, 0))}, memory);
 }
 
 }  // namespace projection
@@ -712,15 +837,16 @@ void UVMapTool::updateUVW(Bool onlyIfRealtime) {
   mesh.polygonCount = target->GetPolygonCount();
   mesh.polygons = target->GetPolygonR();
   mesh.points = target->GetPointR();
+  mesh.pointCount = target->GetPointCount();
   mesh.mp = target->GetMp();
   if (data->GetBool(UVMAPTOOL_SELECTED)) mesh.selection = target->GetPolygonS();
 
   if (uvwTag) {
-    projection::projectToTag(s, mesh, uvwTag);
+    projection::projectToTag(s, mesh, uvwTag, &projectionMemory);
     target->Message(MSG_POINTS_CHANGED);
   } else {
     projection::projectToPoints(s, mesh, uvwObject->GetPolygonR(), uvwObject->GetPolygonCount(),
-                                uvwObject->GetPointW(), uvwObject->GetPointCount());
+                                uvwObject->GetPointW(), uvwObject->GetPointCount(), &projectionMemory);
     uvwObject->Message(MSG_POINTS_CHANGED);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "c4d.h"
 
@@ -80,6 +81,7 @@ class NormalTurn {
   NormalTurn() = default;
   explicit NormalTurn(const Matrix& m) : m_(m), x_(m_.v1.x, m_.v2.x, m_.v3.x) {}
   LVector operator()(const LVector& n) const { return m_.TransformVector(n); }
+  const LMatrix& matrix() const { return m_; }
   // The x' component alone: the first row of the matrix against n.
   LReal x(const LVector& n) const { return Dot(x_, n); }
 
@@ -157,12 +159,13 @@ void seamRepair(Real* u, LONG n, const Bool* pole);
 struct CornerBlock {
   static constexpr LONG kPolygons = 64;
   Real x[4][kPolygons], y[4][kPolygons], z[4][kPolygons];
+  Vector points[4][kPolygons];  // the corners' points before the frame, where a run gathers them
   Real quad[kPolygons];  // 1 for a quad, 0 for a triangle (Reals, like the corners, for the loops)
-  LVector normal[kPolygons];  // the turned face normals, where the rule needs them
+  // The turned face normals, where the rule needs them, one row per component.
+  LReal nx[kPolygons], ny[kPolygons], nz[kPolygons];
   // Results: (u, v) of each corner, slots as above.
   Real u[4][kPolygons], v[4][kPolygons];
   // Scratch of the rules.
-  LReal angle[kPolygons];
   Real pole[kPolygons];  // 1 when the polygon has a pole corner
   Real part[kPolygons];
   // Corner k of polygon j from a point in the frame.
@@ -171,6 +174,11 @@ struct CornerBlock {
     y[k][j] = p.y;
     z[k][j] = p.z;
   }
+  void setNormal(LONG j, const LVector& n) {
+    nx[j] = n.x;
+    ny[j] = n.y;
+    nz[j] = n.z;
+  }
 };
 
 class SphereRule {
@@ -178,8 +186,13 @@ class SphereRule {
   SphereRule(LONG layout, Real offset) : layout_(layout), offset_(offset) {}
   Bool needsNormal() const { return false; }
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
-  // Polygons 0 to count - 1 of the block.
-  void mapBlock(CornerBlock& b, LONG count) const;
+  // The rule in two steps. The angles of count points from their frame coordinates (rows x, y,
+  // z): u and v. They depend on the point alone, so a run may work them out once per point of
+  // the mesh, or else per corner. Then polygons 0 to count - 1 of a block from their corners'
+  // angles (and, where needsCorners() says so, frame coordinates y' and z'), placed.
+  Bool needsCorners() const { return false; }
+  void angles(const Real* x, const Real* y, const Real* z, LONG count, Real* u, Real* v) const;
+  void polygons(CornerBlock& b, LONG count, const Placement& place) const;
 
  private:
   LONG layout_;
@@ -193,12 +206,15 @@ class CylinderRule {
   Bool needsNormal() const { return layout_ != 0; }
   Part part(const LVector& normal) const;
   void map(LONG n, const Vector* p, const LVector& normal, UV* uv) const;
-  void mapBlock(CornerBlock& b, LONG count) const;
+  // As the sphere's: the angles are the side's u and v; in layouts with caps the polygons also
+  // read their corners' frame coordinates y' and z'.
+  Bool needsCorners() const { return layout_ != 0; }
+  void angles(const Real* x, const Real* y, const Real* z, LONG count, Real* u, Real* v) const;
+  void polygons(CornerBlock& b, LONG count, const Placement& place) const;
   Real topThreshold() const { return top_; }
   Real bottomThreshold() const { return bottom_; }
 
  private:
-  Part partAt(LReal angle) const;
   LONG layout_;
   Real offset_, top_, bottom_, kv_, kc_;
   UV topCentre_, bottomCentre_;
@@ -220,15 +236,18 @@ struct Mesh {
   LONG polygonCount = 0;
   const CPolygon* polygons = nullptr;
   const Vector* points = nullptr;
-  Vector mp;  // bounding-box centre
+  LONG pointCount = 0;  // 0 for not known: the curved rules then work out every corner by itself
+  Vector mp;            // bounding-box centre
   const BaseSelect* selection = nullptr;
 };
 
-// Tag mode: entry i of the tag for polygon i, up to the tag's end.
-void projectToTag(const Settings& s, const Mesh& mesh, UVWTag* tag);
+// Tag mode: entry i of the tag for polygon i, up to the tag's end. memory, where given, is
+// working memory the run may grow and leaves for the next run (the curved rules' angles of the
+// mesh's points), so that repeated runs don't each fault in fresh pages.
+void projectToTag(const Settings& s, const Mesh& mesh, UVWTag* tag, std::vector<Real>* memory = nullptr);
 // UVW object mode: corner k of polygon i goes to the point of the UVW object's polygon i, k;
 // polygons beyond the UVW object's and point indices beyond its points are skipped.
 void projectToPoints(const Settings& s, const Mesh& mesh, const CPolygon* uvwPolygons, LONG uvwPolygonCount,
-                     Vector* uvwPoints, LONG uvwPointCount);
+                     Vector* uvwPoints, LONG uvwPointCount, std::vector<Real>* memory = nullptr);
 
 }  // namespace projection

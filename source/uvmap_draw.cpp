@@ -14,33 +14,33 @@ Vector axisPen(int i) {
 }
 
 // Integer sums of the drawing's quantities, done wide so that the largest sizes cannot overflow.
-Real sum(LLONG a, LLONG b) { return Real(a + b); }
+double sum(LLONG a, LLONG b) { return double(a + b); }
 
 // The four markers on the sphere's equator, in the shape's frame along the projection axis.
 void sphereMarkers(const LocalDraw& ld, LONG size) {
   const LONG d = size / 10;
-  const Vector anchor(0, Real(size), 0);
-  ld.Line3D(anchor, Vector(Real(d), Real(size), Real(d)));
-  ld.Line3D(anchor, Vector(Real(-d), Real(size), Real(d)));
-  ld.Line3D(anchor, Vector(0, sum(size, d), Real(d)));
-  ld.Line3D(anchor, Vector(0, sum(size, -LLONG(d)), Real(d)));
+  const LVector anchor(0, size, 0);
+  ld.Line3D(anchor, LVector(d, size, d));
+  ld.Line3D(anchor, LVector(-d, size, d));
+  ld.Line3D(anchor, LVector(0, sum(size, d), d));
+  ld.Line3D(anchor, LVector(0, sum(size, -LLONG(d)), d));
 }
 
 // The cylinder of half-length o and radius t along the projection axis, with its eight markers
 // on the end circles.
 void cylinderShape(const LocalDraw& ld, LONG o, LONG t) {
   const LONG w = o / 10;
-  const Real ro = Real(o), rt = Real(t), rw = Real(w);
-  ld.cylinder(zero, ro, rt, true);
-  const Vector top(ro, rt, 0), bottom(-ro, rt, 0);
-  ld.Line3D(top, Vector(sum(o, w), rt, rw));
-  ld.Line3D(top, Vector(sum(o, -LLONG(w)), rt, rw));
-  ld.Line3D(bottom, Vector(sum(w, -LLONG(o)), rt, rw));
-  ld.Line3D(bottom, Vector(sum(-LLONG(o), -LLONG(w)), rt, rw));
-  ld.Line3D(top, Vector(ro, sum(t, w), rw));
-  ld.Line3D(top, Vector(ro, sum(t, -LLONG(w)), rw));
-  ld.Line3D(bottom, Vector(-ro, sum(t, w), rw));
-  ld.Line3D(bottom, Vector(-ro, sum(t, -LLONG(w)), rw));
+  const double ro = o, rt = t, rw = w;
+  ld.cylinder(LVector(zero), ro, rt, true);
+  const LVector top(ro, rt, 0), bottom(-ro, rt, 0);
+  ld.Line3D(top, LVector(sum(o, w), rt, rw));
+  ld.Line3D(top, LVector(sum(o, -LLONG(w)), rt, rw));
+  ld.Line3D(bottom, LVector(sum(w, -LLONG(o)), rt, rw));
+  ld.Line3D(bottom, LVector(sum(-LLONG(o), -LLONG(w)), rt, rw));
+  ld.Line3D(top, LVector(ro, sum(t, w), rw));
+  ld.Line3D(top, LVector(ro, sum(t, -LLONG(w)), rw));
+  ld.Line3D(bottom, LVector(-ro, sum(t, w), rw));
+  ld.Line3D(bottom, LVector(-ro, sum(t, -LLONG(w)), rw));
 }
 
 // The whole part of the first component of orient[k] applied to v, made non-negative; k is the
@@ -72,19 +72,19 @@ LONG UVMapTool::Draw(BaseDocument* doc, BaseContainer& settings, BaseDraw* bd, B
   drawAxis(bd, axis);
 
   const Matrix frame = objMatrix * coord;
-  LocalDraw shape{frame, 0, bd};
+  LocalDraw shape{LMatrix(frame), 0, bd};
   setDrawingMatrix(bd, nullptr, frame);
   bd->SetPen(mapColor, 0);
   switch (type) {
     case PROJECTION_FLAT:
       shape.axis = axis;
-      shape.plane(zero, rad);
+      shape.plane(LVector(zero), LVector(rad));
       break;
     case PROJECTION_CUBIC:
-      shape.cube(zero, rad);
+      shape.cube(LVector(zero), LVector(rad));
       break;
     case PROJECTION_SPHERICAL:
-      shape.sphere(zero, Real(size));
+      shape.sphere(LVector(zero), size);
       shape.axis = axis;
       sphereMarkers(shape, size);
       break;
@@ -105,26 +105,26 @@ void UVMapTool::drawAxis(BaseDraw* bd, LONG axis) {
   m.v3 = m.v3.GetNormalized();
   axisMatrix = m;
 
-  LocalDraw gizmo{m, 0, bd};
+  LocalDraw gizmo{LMatrix(m), 0, bd};
   setDrawingMatrix(bd, nullptr, m);
   const LONG a = size, b = size / 33, c = 3 * b;
   for (int i = 0; i < 3; ++i) {
     gizmo.axis = 2 * i;
     const Vector pen = axisPen(i);
     bd->SetPen(pen, 0);
-    gizmo.Line3DTop(zero, Vector(sum(a, c), 0, 0));
+    gizmo.Line3DTop(LVector(zero), LVector(sum(a, c), 0, 0));
     for (int j = 0; j < 3; ++j) {
-      const Vector at(sum(a, 2 * LLONG(b) - 3 * LLONG(b) * j), 0, 0);
+      const LVector at(sum(a, 2 * LLONG(b) - 3 * LLONG(b) * j), 0, 0);
       setDrawingMatrix(bd, nullptr, axisMatrix);
       bd->SetPen(pen, 0);
-      if (j == 0) gizmo.pyramid(at, Real(b));
-      else if (j == 1) gizmo.cube(at, Vector(Real(0.8) * Real(b)));
-      else gizmo.sphere(at, Real(b));
+      if (j == 0) gizmo.pyramid(at, b);
+      else if (j == 1) gizmo.cube(at, LVector(0.8 * b));
+      else gizmo.sphere(at, b);
       bd->SetPen(hover == i + 3 * j ? selectColor : handleColor, 0);
       gizmo.Handle3DTop(at, DRAWHANDLE_BIG);
     }
   }
   gizmo.axis = axis;
   bd->SetPen(selectColor, 0);
-  gizmo.arrow(zero, Real(size / 2), Real(0.1));
+  gizmo.arrow(LVector(zero), size / 2, 0.1);
 }

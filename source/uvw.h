@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "c4d.h"
 
@@ -116,6 +117,8 @@ class UVMapTool : public ToolData {
   Vector cylRad;
   LONG size = 20;
   LONG hover = -1;
+  // The projection's working memory, kept from one run to the next (see projection::projectToTag).
+  std::vector<Real> projectionMemory;
 };
 
 // The tool's settings panel, built from dialog resource DLG_UVMAPTOOL; its gadgets carry the IDs
@@ -264,8 +267,8 @@ LONG calcMatrixFit(LONG n, Real& width, Real& height, Real& scale);
 // The distortion display's measures on plain values (the tag's Draw gathers them). P holds a
 // polygon's count (3 or 4) 3D corner points, T its UVW coordinates, corner by corner.
 // Twice the area of the triangle a, b, c, plus twice that of a, c, d when d is given; never below
-// 1e-12 (nor when the area is not a number).
-Real calcSize(const Vector* a, const Vector* b, const Vector* c, const Vector* d);
+// 1e-12 (nor when the area is not a number). Measured in double precision at either level.
+Real calcSize(const LVector* a, const LVector* b, const LVector* c, const LVector* d);
 // The area measure from the polygon's UV and 3D sizes q and s and the mean sizes meanQ and meanS:
 // 1 - 1/r above r = 1, else r - 1, with r = q / (meanQ * s) * meanS; a ratio that is not a
 // number counts as the largest distortion, 1.

@@ -93,11 +93,16 @@ Vector polygonNormal(const DrawnPolygon& p) {
   return n.GetNormalized();
 }
 
-// Twice the UV and the 3D area of a polygon, for the area measure.
+// Twice the UV and the 3D area of a polygon, for the area measure, measured in double precision.
 void polygonSizes(const DrawnPolygon& p, Real& q, Real& s) {
   const bool quad = p.count == 4;
-  q = calcSize(&p.T[0], &p.T[1], &p.T[2], quad ? &p.T[3] : nullptr);
-  s = calcSize(&p.P[0], &p.P[1], &p.P[2], quad ? &p.P[3] : nullptr);
+  LVector T[4], P[4];
+  for (int k = 0; k < p.count; ++k) {
+    T[k] = LVector(p.T[k]);
+    P[k] = LVector(p.P[k]);
+  }
+  q = calcSize(&T[0], &T[1], &T[2], quad ? &T[3] : nullptr);
+  s = calcSize(&P[0], &P[1], &P[2], quad ? &P[3] : nullptr);
 }
 
 // The area measure's working arrays and means, filled by the pre-pass.
@@ -154,26 +159,26 @@ void drawBounds(BaseDraw* bd, const BaseContainer* bc, const Matrix& uvwFrame) {
   const Vector half = bc->GetVector(UVWOBJ_BOUNDS_SIZE) * Real(0.5);
   const Vector offset = bc->GetVector(UVWOBJ_BOUNDS_OFFSET);
   Vector centre = offset + Vector(Real(0.5));
-  const LocalDraw bounds{uvwFrame, 0, bd};
+  const LocalDraw bounds{LMatrix(uvwFrame), 0, bd};
   setDrawingMatrix(bd, nullptr, uvwFrame);
   if (mode == 1) {
     centre.z = offset.z;
-    bounds.frame(centre, half);
+    bounds.frame(LVector(centre), LVector(half));
   } else {
-    bounds.cube(centre, half);
+    bounds.cube(LVector(centre), LVector(half));
   }
 }
 
 }  // namespace
 
-Real calcSize(const Vector* a, const Vector* b, const Vector* c, const Vector* d) {
-  Real t = Cross(*a - *b, *a - *c).GetLength();
+Real calcSize(const LVector* a, const LVector* b, const LVector* c, const LVector* d) {
+  LReal t = Cross(*a - *b, *a - *c).GetLength();
   if (d) {
-    Real t2 = Cross(*a - *c, *a - *d).GetLength();
+    LReal t2 = Cross(*a - *c, *a - *d).GetLength();
     if (!(t2 > 0)) t2 = kSmallestSize;
     t += t2;
   }
-  return t > 0 ? t : kSmallestSize;
+  return t > 0 ? Real(t) : kSmallestSize;
 }
 
 Real areaDistortion(Real q, Real s, Real meanQ, Real meanS) {

@@ -1,5 +1,6 @@
 // Reading and writing the host's files safely: every reader takes its input through
-// readRegularFile (or openRegularFile), every writer its output through writeFileAtomically.
+// readRegularFile, readRegularFileInPieces or openRegularFile, every writer its output through
+// writeFileAtomically.
 #pragma once
 
 #include <cstdio>
@@ -29,6 +30,15 @@ void closeFile(int fd);
 // opened, so a file that grows while it is read cannot make it grow without bound. On failure
 // out is left as it was and error reads "PATH: reason".
 bool readRegularFile(const std::string& path, std::string& out, std::string& error);
+
+// Takes the next piece of a file: whole lines, each piece ending after a '\n' (the last one at
+// the end of the file); fileSize is the size the file had when it was opened. False stops reading.
+using PieceReader = std::function<bool(std::string_view lines, size_t fileSize)>;
+
+// Reads a regular file as readRegularFile does, but a piece at a time through one buffer that
+// stays in the cache instead of all of it into fresh memory. A line longer than a piece makes
+// the buffer grow. On failure error reads "PATH: reason"; a reader that stops is no failure.
+bool readRegularFileInPieces(const std::string& path, const PieceReader& take, std::string& error);
 
 // The line of text starting at pos, without its end (LF, CRLF or a lone CR); pos moves past the
 // line end. False when pos is at the end of text.

@@ -32,6 +32,7 @@ struct DrawCall {
   int count = 0;            // points used in p and world
   LVector colors[4];        // a polygon's corner colours; a pen call's colour in colors[0]
   LMatrix matrix;           // the drawing matrix in force (the new one for DrawOp::Matrix)
+  const BaseObject* object = nullptr;  // the object a DrawOp::Matrix call named, or null
   double radius = 0;        // a 2D circle's radius
   LONG value = 0;           // a handle's type, a polygon's quad flag, a transparency, a call's flags
   LVector pen;              // the pen in force

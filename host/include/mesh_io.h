@@ -2,12 +2,14 @@
 // knows nothing of the SDK, so it is the same at both interface levels (always double).
 //
 // Reading:
-// - One pass over the file's bytes; numbers are read correctly rounded (std::from_chars).
+// - One pass over the file's bytes, read in pieces of whole lines (readRegularFileInPieces) that
+//   are read on several threads at once and joined in file order; numbers are read correctly
+//   rounded (std::from_chars).
 // - Points are the file's 'v' entries, shared as in the file; 'vn', 'l', 'p', 's', 'vw',
 //   'mtllib' and unknown statements are skipped. In 'v', 'vt' and 'f' lines a word starting with
 //   '#' begins a comment.
 // - A number beyond what the level holds (double at 12, float at 11.5) is refused; one below the
-//   smallest subnormal reads as 0. The file is read through readRegularFile.
+//   smallest subnormal reads as 0.
 // - A face of 3 corners is a triangle (c == d), of 4 a quad; a face of more corners becomes a
 //   fan of triangles (corner 0, i, i+1), so concave n-gons may fold. Fewer than 3 corners is
 //   an error.
@@ -33,8 +35,8 @@
 //   and a bare 'usemtl' where polygons go back to none. No .mtl file is written.
 // - Numbers are the shortest text that reads back as the same double (std::to_chars), so
 //   doubles read back bit for bit; an infinite or nan value is refused, naming the object, the
-//   element and its index. The whole file is formatted into one buffer before anything is
-//   written. The path writer replaces the file atomically (writeFileAtomically), so a failed
+//   element and its index. The whole mesh is checked before anything is written; the lines are
+//   then formatted in runs on several threads and written in file order. The path writer replaces the file atomically (writeFileAtomically), so a failed
 //   write leaves nothing behind; the stream and FILE writers are for callers that own the
 //   temporary file and the rename themselves. Write errors give the system's reason.
 // - A corner reuses the 'vt' line last written for its point when its UVW is the same bit for

@@ -21,8 +21,6 @@ using script::Args;
 using script::Context;
 using script::Error;
 
-const LONG kUVWObjectTag = 1018926;
-
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 std::string nameOf(const BaseList2D* node) { return quoted(node->GetName().str()); }
 
@@ -175,6 +173,8 @@ host::MeshData meshFromObject(PolygonObject* op, const UVWTag* uvw) {
   mesh.name = op->GetName().str();
   const LONG polys = op->GetPolygonCount();
   const Vector* pts = op->GetPointR();
+  mesh.points.reserve(size_t(op->GetPointCount()));
+  mesh.polygons.reserve(size_t(polys));
   for (LONG i = 0; i < op->GetPointCount(); ++i) mesh.points.push_back({double(pts[i].x), double(pts[i].y), double(pts[i].z)});
   const CPolygon* q = op->GetPolygonR();
   for (LONG i = 0; i < polys; ++i) mesh.polygons.push_back({q[i].a, q[i].b, q[i].c, q[i].d});
@@ -185,6 +185,7 @@ host::MeshData meshFromObject(PolygonObject* op, const UVWTag* uvw) {
     mesh.hasUVs = true;
     const UVWStruct* e = uvwEntries(uvw);
     auto t = [](const Vector& v) { return host::MeshUVW{double(v.x), double(v.y), double(v.z)}; };
+    mesh.uvs.reserve(size_t(polys));
     for (LONG i = 0; i < polys; ++i) mesh.uvs.push_back({t(e[i].a), t(e[i].b), t(e[i].c), t(e[i].d)});
   }
   for (BaseTag* tag = op->GetFirstTag(); tag; tag = tag->GetNext()) {

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -161,6 +163,21 @@ bool fillTemporary(int fd, const FileWriter& write, std::string& reason) {
   return ok;
 }
 
+// Reads up to n bytes into data, fewer only at the end of the file; got says how many.
+bool readUpTo(int fd, char* data, size_t n, size_t& got) {
+  got = 0;
+  while (got < n) {
+    // In pieces of at most 1 GiB: Windows' read counts in unsigned int.
+    const size_t piece = std::min<size_t>(n - got, size_t(1) << 30);
+    const auto r = read(fd, data + got, static_cast<unsigned>(piece));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;  // the file shrank meanwhile: what it holds now
+    got += size_t(r);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string joinPath(const std::string& folder, const std::string& relative) {
@@ -235,22 +252,50 @@ bool readRegularFile(const std::string& path, std::string& out, std::string& err
     return false;
   }
   size_t have = 0;
-  while (have < data.size()) {
-    // In pieces of at most 1 GiB: Windows' read counts in unsigned int.
-    const size_t piece = std::min<size_t>(data.size() - have, size_t(1) << 30);
-    const auto n = read(fd, &data[have], static_cast<unsigned>(piece));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = path + ": cannot read file (" + systemReason(errno) + ")";
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;  // the file shrank meanwhile: what it holds now
-    have += size_t(n);
+  if (!readUpTo(fd, &data[0], data.size(), have)) {
+    error = path + ": cannot read file (" + systemReason(errno) + ")";
+    close(fd);
+    return false;
   }
   close(fd);
   data.resize(have);
   out = std::move(data);
+  return true;
+}
+
+bool readRegularFileInPieces(const std::string& path, const PieceReader& take, std::string& error) {
+  constexpr size_t kPiece = size_t(1) << 20;
+  const int fd = openRegularFile(path, error);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    error = path + ": cannot read file (" + systemReason(errno) + ")";
+    close(fd);
+    return false;
+  }
+  const size_t fileSize = size_t(st.st_size);
+  size_t left = fileSize;  // never more than the file had when it was opened
+  std::vector<char> buffer(std::max<size_t>(std::min(left, kPiece), 64));
+  size_t held = 0;  // the start of a line the last piece did not end
+  for (;;) {
+    if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+    const size_t want = std::min(buffer.size() - held, left);
+    size_t got = 0;
+    if (!readUpTo(fd, buffer.data() + held, want, got)) {
+      error = path + ": cannot read file (" + systemReason(errno) + ")";
+      close(fd);
+      return false;
+    }
+    left -= got;
+    const bool atEnd = got < want || left == 0;
+    const std::string_view text(buffer.data(), held + got);
+    const size_t cut = atEnd ? text.size() : text.rfind('\n') + 1;  // npos + 1 is 0: no line ends yet
+    if (cut > 0 && !take(text.substr(0, cut), fileSize)) break;
+    if (atEnd) break;
+    held = text.size() - cut;
+    std::memmove(buffer.data(), buffer.data() + cut, held);
+  }
+  close(fd);
   return true;
 }
 

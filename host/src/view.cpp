@@ -116,11 +116,11 @@ void BaseDraw::DrawHandle2D(const Vector& p, LONG type) {
 
 #ifdef API_R12
 void BaseDraw::SetMatrix_Matrix(BaseObject* op, const Matrix& mg) {
-  (void)op;
   host::View& v = view(this);
   v.matrix_ = LMatrix(mg);
   host::DrawCall c;
   c.op = host::DrawOp::Matrix;
+  c.object = op;
   v.record(c);
 }
 #endif

@@ -9,7 +9,7 @@ LocalDraw localDraw(host::View& v, const Matrix& mg, LONG axis) {
 #ifdef API_R12
   v.SetMatrix_Matrix(nullptr, mg);
 #endif
-  return LocalDraw{mg, axis, &v};
+  return LocalDraw{LMatrix(mg), axis, &v};
 }
 
 const Matrix kShifted(Vector(10, 20, 30), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1));
@@ -21,7 +21,7 @@ TEST(LocalDraw, PyramidPointsAlongItsSignedSize) {
   };
   for (const Case& c : {Case{7, 4}, Case{-7, -4}}) {
     FlatView v;
-    localDraw(v, kShifted, 0).pyramid(Vector(1, 0, 0), c.s);
+    localDraw(v, kShifted, 0).pyramid(LVector(1, 0, 0), c.s);
     const LVector p(11, 20, 30), tip = p + LVector(c.s, 0, 0);
     const double s = c.s, k = c.k;
     const LVector b[4] = {p + LVector(-s, k, -k), p + LVector(-s, k, k), p + LVector(-s, -k, k), p + LVector(-s, -k, -k)};
@@ -33,14 +33,14 @@ TEST(LocalDraw, PyramidPointsAlongItsSignedSize) {
 TEST(LocalDraw, FrameIgnoresTheDepthOfItsHalfSizeAndTheCubeShiftsItsFaces) {
   FlatView v;
   LocalDraw ld = localDraw(v, kShifted, 0);
-  ld.frame(Vector(0, 0, 1), Vector(2, 3, 99));
+  ld.frame(LVector(0, 0, 1), LVector(2, 3, 99));
   const LVector o(10, 20, 31);
   const LVector pp = o + LVector(2, 3, 0), pm = o + LVector(2, -3, 0), mm = o + LVector(-2, -3, 0),
                 mp = o + LVector(-2, 3, 0);
   expectLines(callsOf(v, host::DrawOp::Line3D), {{pp, pm}, {pm, mm}, {mm, mp}, {mp, pp}});
 
   ld = localDraw(v, kShifted, 0);
-  ld.cube(Vector(0, 0, 1), Vector(2, 3, 4));
+  ld.cube(LVector(0, 0, 1), LVector(2, 3, 4));
   const LVector up(0, 0, 4);
   expectLines(callsOf(v, host::DrawOp::Line3D),
               {{pp + up, pm + up}, {pm + up, mm + up}, {mm + up, mp + up}, {mp + up, pp + up},
@@ -63,7 +63,7 @@ TEST(LocalDraw, PlaneMapsItsHalfSizeWithThePositiveEntryAndPlacesWithItsOwn) {
   };
   for (const Case& c : cases) {
     FlatView v;
-    localDraw(v, Matrix(), c.axis).plane(Vector(), Vector(1, 2, 4));
+    localDraw(v, Matrix(), c.axis).plane(LVector(), LVector(1, 2, 4));
     const auto lines = callsOf(v, host::DrawOp::Line3D);
     ASSERT_EQ(lines.size(), 4u) << "axis " << c.axis;
     expectWorld(lines[0].world[0], c.first[0], "from");
@@ -75,7 +75,7 @@ TEST(LocalDraw, PlaneMapsItsHalfSizeWithThePositiveEntryAndPlacesWithItsOwn) {
 TEST(LocalDraw, CylinderDrawsItsEndsRimAndOptionalCaps) {
   for (bool caps : {false, true}) {
     FlatView v;
-    localDraw(v, Matrix(), 0).cylinder(Vector(), 5, 2, caps);
+    localDraw(v, Matrix(), 0).cylinder(LVector(), 5, 2, caps);
     const auto circles = callsOf(v, host::DrawOp::Circle3D);
     ASSERT_EQ(circles.size(), 2u);
     expectWorld(circles[0].world[0], LVector(5, 0, 0));
@@ -97,7 +97,7 @@ TEST(LocalDraw, CylinderDrawsItsEndsRimAndOptionalCaps) {
 
 TEST(LocalDraw, SphereDrawsThreeGreatCircles) {
   FlatView v;
-  localDraw(v, kShifted, 0).sphere(Vector(), 3);
+  localDraw(v, kShifted, 0).sphere(LVector(), 3);
   const auto circles = callsOf(v, host::DrawOp::Circle3D);
   ASSERT_EQ(circles.size(), 3u);
   const LVector c(10, 20, 30);
@@ -116,7 +116,7 @@ TEST(LocalDraw, ArrowHeadStrokesLieInTheXZPlane) {
   FlatView v;
   v.camera.frame = LMatrix(LVector(0, 500, 0), LVector(1, 0, 0), LVector(0, 0, 1), LVector(0, -1, 0));
   LocalDraw ld = localDraw(v, Matrix(), 0);
-  ld.arrow(Vector(), 10, Real(0.1));
+  ld.arrow(LVector(), 10, 0.1);
   EXPECT_TRUE(callsOf(v, host::DrawOp::Line3D).empty());
   // View pixel (400 + x, 300 - z).
   expectLines(callsOf(v, host::DrawOp::Line2D), {{LVector(410, 300, 0), LVector(390, 300, 0)},
@@ -127,10 +127,10 @@ TEST(LocalDraw, ArrowHeadStrokesLieInTheXZPlane) {
 TEST(LocalDraw, ZeroSizesStillIssueEveryCall) {
   FlatView v;
   LocalDraw ld = localDraw(v, Matrix(), 3);
-  ld.sphere(Vector(), 0);
-  ld.pyramid(Vector(), 0);
-  ld.cylinder(Vector(), 0, 0, true);
-  ld.cube(Vector(), Vector());
+  ld.sphere(LVector(), 0);
+  ld.pyramid(LVector(), 0);
+  ld.cylinder(LVector(), 0, 0, true);
+  ld.cube(LVector(), LVector());
   EXPECT_EQ(callsOf(v, host::DrawOp::Circle3D).size(), 3u + 2u);
   EXPECT_EQ(callsOf(v, host::DrawOp::Line3D).size(), 8u + 8u + 12u);
 }
@@ -139,8 +139,8 @@ TEST(LocalDraw, ZeroSizesStillIssueEveryCall) {
 TEST(LocalDraw, AnAxisOutsideTheTableIsTakenAsZero) {
   for (LONG axis : {6, -1, 1000}) {
     FlatView bad, good;
-    localDraw(bad, kShifted, axis).plane(Vector(), Vector(1, 2, 3));
-    localDraw(good, kShifted, 0).plane(Vector(), Vector(1, 2, 3));
+    localDraw(bad, kShifted, axis).plane(LVector(), LVector(1, 2, 3));
+    localDraw(good, kShifted, 0).plane(LVector(), LVector(1, 2, 3));
     const auto b = callsOf(bad, host::DrawOp::Line3D), g = callsOf(good, host::DrawOp::Line3D);
     ASSERT_EQ(b.size(), g.size());
     for (size_t i = 0; i < b.size(); ++i) EXPECT_EQ(b[i].world[0], g[i].world[0]) << "axis " << axis;
@@ -167,10 +167,10 @@ TEST(LocalDraw, WorldPositionsAreTheFrameTimesTheOrientation) {
     SCOPED_TRACE(axis);
     FlatView v;
     LocalDraw ld = localDraw(v, mg, axis);
-    ld.Line3D(Vector(1, 2, 3), Vector(-4, 0, 7));
-    ld.Circle3D(Matrix(Vector(1, 2, 3), Vector(0, 4, 0), Vector(0, 0, 2), zero));
-    ld.Line3DTop(Vector(1, 2, 3), Vector(-4, 0, 7));
-    ld.Handle3DTop(Vector(-4, 0, 7), DRAWHANDLE_MIDDLE);
+    ld.Line3D(LVector(1, 2, 3), LVector(-4, 0, 7));
+    ld.Circle3D(LMatrix(LVector(1, 2, 3), LVector(0, 4, 0), LVector(0, 0, 2), LVector()));
+    ld.Line3DTop(LVector(1, 2, 3), LVector(-4, 0, 7));
+    ld.Handle3DTop(LVector(-4, 0, 7), DRAWHANDLE_MIDDLE);
     const auto lines = callsOf(v, host::DrawOp::Line3D), circles = callsOf(v, host::DrawOp::Circle3D);
     ASSERT_EQ(lines.size(), 1u);
     ASSERT_EQ(circles.size(), 1u);

@@ -79,6 +79,38 @@ TEST(SpecialInputs, TheHostProgramRefusesThemAsMeshScriptAndPreferences) {
   }
 }
 
+// Pieces are whole lines that put together make the file, however long a line is and however
+// the file ends; a reader that has seen enough stops the reading.
+TEST(PieceReads, GiveWholeLinesThatMakeTheFile) {
+  const TempFolder temp;
+  const std::string longLine(size_t(3) << 20, 'x');
+  const std::string texts[] = {"", "one line, no end", "a\r\nb\rc\n", std::string(5000, '\n'),
+                               "short\n" + longLine + "\r\nshort\nno end " + longLine};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 20));
+    const std::string path = temp.write("pieces.txt", text).string();
+    std::string together, error;
+    size_t pieces = 0;
+    auto take = [&](std::string_view lines, size_t fileSize) {
+      EXPECT_EQ(fileSize, text.size());
+      together += lines;
+      const bool last = together.size() == text.size();
+      EXPECT_TRUE(last || lines.back() == '\n');
+      ++pieces;
+      return true;
+    };
+    ASSERT_TRUE(host::readRegularFileInPieces(path, take, error)) << error;
+    EXPECT_EQ(together, text);
+    if (text.size() > longLine.size()) {
+      EXPECT_GT(pieces, 1u);
+    }
+
+    pieces = 0;
+    ASSERT_TRUE(host::readRegularFileInPieces(path, [&](std::string_view, size_t) { return ++pieces, false; }, error));
+    EXPECT_EQ(pieces, text.empty() ? 0u : 1u);
+  }
+}
+
 // The state of a folder's entries: name and what kind of file each is, with a file's content.
 std::string entries(const fs::path& dir) {
   std::string out;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -350,6 +351,99 @@ TEST_F(MeshIo, InlineMistakesGiveTheirLine) {
     EXPECT_FALSE(host::readObj(p, m, error)) << tail;
     EXPECT_EQ(error.rfind(p + expected, 0), 0u) << tail << " -> " << error;
   }
+}
+
+// A strip of quads long enough to be read in several pieces and written in several runs, with
+// every statement the reader keeps state for changing on the way: points, UVs and faces
+// interleaved, faces counting back into earlier pieces, a comment longer than a piece, CRLF.
+constexpr int kStripQuads = 70000;
+constexpr int kSecondObject = kStripQuads / 3, kRightGroup = kStripQuads / 2;
+constexpr int kBlue = 65536;  // the first polygon of the writer's second run of faces
+
+std::string stripText() {
+  std::string t = "o first\r\ng left\r\nusemtl red\r\n# " + std::string(1536 * 1024, 'x') + "\r\n";
+  t += "v 0 0 0\r\nv 0 1 0\r\nvt 0 0\r\nvt 0 1\r\n";
+  for (int i = 0; i < kStripQuads; ++i) {
+    if (i == kSecondObject) t += "o second\r\n";
+    if (i == kRightGroup) t += "g right\r\n";
+    if (i == kBlue) t += "usemtl blue\r\n";
+    const std::string x = std::to_string(i + 1);
+    t += "v " + x + " 0 0\r\nv " + x + " 1 0\r\nvt " + x + " 0\r\nvt " + x + " 1\r\nf -4/-4 -2/-2 -1/-1 -3/-3\r\n";
+  }
+  return t;
+}
+
+std::vector<int> polygonRange(int first, int last) {
+  std::vector<int> out;
+  for (int p = first; p < last; ++p) out.push_back(p);
+  return out;
+}
+
+size_t lineCount(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+size_t linesStarting(const std::string& text, const std::string& start) {
+  size_t n = 0;
+  for (size_t at = text.find("\n" + start); at != std::string::npos; at = text.find("\n" + start, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(MeshIo, LargeFilesReadInPiecesAsOne) {
+  const MeshData m = load(file("strip.obj", stripText()));
+  ASSERT_EQ(m.points.size(), size_t(2 * kStripQuads + 2));
+  ASSERT_EQ(m.polygons.size(), size_t(kStripQuads));
+  ASSERT_TRUE(m.hasUVs);
+  for (int i = 0; i < kStripQuads; ++i) {
+    const host::MeshPolygon& q = m.polygons[size_t(i)];
+    ASSERT_TRUE(q.a == 2 * i && q.b == 2 * i + 2 && q.c == 2 * i + 3 && q.d == 2 * i + 1) << "polygon " << i;
+    const auto& uv = m.uvs[size_t(i)];
+    ASSERT_TRUE(uv[0].u == i && uv[0].v == 1 && uv[1].u == i + 1 && uv[2].v == 0 && uv[3].u == i) << "polygon " << i;
+  }
+  EXPECT_EQ(m.name, "first");
+  EXPECT_EQ(selectionNames(m), (std::vector<std::string>{"first", "left", "second", "right", "red", "blue"}));
+  EXPECT_EQ(m.selections[0].polygons, polygonRange(0, kSecondObject));
+  EXPECT_EQ(m.selections[1].polygons, polygonRange(0, kSecondObject));  // 'o' leaves the group
+  EXPECT_EQ(m.selections[2].polygons, polygonRange(kSecondObject, kStripQuads));
+  EXPECT_EQ(m.selections[3].polygons, polygonRange(kRightGroup, kStripQuads));
+  EXPECT_EQ(m.selections[4].polygons, polygonRange(0, kBlue));
+  EXPECT_EQ(m.selections[5].polygons, polygonRange(kBlue, kStripQuads));
+  EXPECT_EQ(materialPairs(m), (std::vector<std::pair<std::string, std::string>>{{"red", "red"}, {"blue", "blue"}}));
+}
+
+TEST_F(MeshIo, LargeFilesGiveTheLineOfTheirFirstMistake) {
+  const std::string strip = stripText();
+  const std::string lastLine = ":" + std::to_string(lineCount(strip) + 1) + ": ";
+  const std::string points = std::to_string(2 * kStripQuads + 2) + " points";
+  const std::pair<std::string, std::string> cases[] = {
+      {strip + "f 1 2 999999\n", lastLine + "point index out of range (the file has " + points + ")"},
+      {strip + "v 1 x 2\n", lastLine + "malformed number 'x'"},
+      {"f 1 2 999999\n" + strip + "v 1 x 2\n", ":1: point index out of range (the file has " + points + ")"},
+  };
+  for (const auto& [text, expected] : cases) {
+    const std::string p = file("strip.obj", text);
+    MeshData m;
+    std::string error;
+    EXPECT_FALSE(host::readObj(p, m, error));
+    EXPECT_EQ(error.rfind(p + expected, 0), 0u) << error.substr(0, 200);
+  }
+}
+
+TEST_F(MeshIo, LargeMeshesWriteGroupsAndMaterialsOnlyWhereTheyChange) {
+  const MeshData m = load(file("strip.obj", stripText()));
+  const std::string out = path("written.obj");
+  std::string error;
+  ASSERT_TRUE(host::writeObj(out, m, error)) << error;
+  const std::string text = readFile(out);
+  EXPECT_EQ(linesStarting(text, "g "), 2u);  // each polygon under its first selection: first, second
+  EXPECT_EQ(linesStarting(text, "usemtl "), 2u);
+  EXPECT_NE(text.find("\nusemtl blue\nf 131073/131073 "), std::string::npos);
+  MeshData kept = m;  // groups covered by earlier selections don't survive OBJ groups
+  kept.selections.erase(kept.selections.begin() + 3);
+  kept.selections.erase(kept.selections.begin() + 1);
+  expectSameMesh(kept, load(out));
+
+  std::ostringstream stream;
+  ASSERT_TRUE(host::writeObj(stream, m, error)) << error;
+  EXPECT_EQ(stream.str(), text);
 }
 
 TEST_F(MeshIo, MissingFileErrors) {

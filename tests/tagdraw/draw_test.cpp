@@ -16,6 +16,21 @@ struct BoundsCase {
   std::vector<Segment> lines;  // in world space: (u, v, w) lies at (100 u, 100 - 100 v, 100 w)
 };
 
+// The twelve edges of the box u0..u1, v0..v1, w0..w1 in world space: the face at w1, the face at
+// w0 (each from the corner (u1, v1) round by (u1, v0)), then the four edges from w1 to w0.
+std::vector<Segment> boxLines(double u0, double u1, double v0, double v1, double w0, double w1) {
+  const auto at = [](double u, double v, double w) { return LVector(100 * u, 100 - 100 * v, 100 * w); };
+  std::vector<Segment> out;
+  for (double w : {w1, w0})
+    out.insert(out.end(), {{at(u1, v1, w), at(u1, v0, w)},
+                           {at(u1, v0, w), at(u0, v0, w)},
+                           {at(u0, v0, w), at(u0, v1, w)},
+                           {at(u0, v1, w), at(u1, v1, w)}});
+  for (double u : {u1, u0})
+    for (double v : {v1, v0}) out.push_back({at(u, v, w1), at(u, v, w0)});
+  return out;
+}
+
 TEST_F(TagDraw, BoundsAreARectangleOrABoxInTheUVWObjectsFrame) {
   const std::vector<Segment> box = {
       {{100, 0, 100}, {100, 100, 100}}, {{100, 100, 100}, {0, 100, 100}}, {{0, 100, 100}, {0, 0, 100}},
@@ -34,6 +49,8 @@ TEST_F(TagDraw, BoundsAreARectangleOrABoxInTheUVWObjectsFrame) {
         {{0, 0, 50}, {100, 0, 50}}}},
       {"cube", 2, zero, one, box},
       {"any other mode is a cube", -1, zero, one, box},
+      {"shifted and stretched cube: u 0.25 to 1.25, v 0.125 to 0.625, w -0.5 to 1.5", 2,
+       Vector(Real(0.25), Real(-0.125), 0), Vector(1, Real(0.5), 2), boxLines(0.25, 1.25, 0.125, 0.625, -0.5, 1.5)},
   };
   buildSquare(1, 1, true);
   for (const BoundsCase& c : cases) {
@@ -49,18 +66,27 @@ TEST_F(TagDraw, BoundsAreARectangleOrABoxInTheUVWObjectsFrame) {
     }
     ASSERT_EQ(view.log()[0].op, DrawOp::Pen);
     expectWorld(view.log()[0].colors[0], LVector(mapColor), "the bounds' pen");
+#ifdef API_R12
+    ASSERT_EQ(view.log()[1].op, DrawOp::Matrix);
+    EXPECT_EQ(view.log()[1].object, nullptr) << "the bounds' frame names no object";
+#endif
   }
 }
 
 TEST_F(TagDraw, NothingFollowsTheBoundsWithoutADisplayOrWithAnEmptySelection) {
   buildSquare(1, 1, true);
   const std::vector<DrawOp> boundsOnly = {DrawOp::Pen, DrawOp::Line3D, DrawOp::Line3D, DrawOp::Line3D, DrawOp::Line3D};
-  pass();
-  EXPECT_EQ(kinds(), boundsOnly) << "display off";
+  const auto expectBoundsOnly = [&](const char* what) {
+    pass();
+    EXPECT_EQ(kinds(), boundsOnly) << what;
+#ifdef API_R12
+    EXPECT_EQ(calls(DrawOp::Matrix).size(), 1u) << what << ": the bounds' frame, no other";
+#endif
+  };
+  expectBoundsOnly("display off");
   distortion(2);
   bc->SetBool(UVWOBJ_DISTORTION_SELECTED, true);
-  pass();
-  EXPECT_EQ(kinds(), boundsOnly) << "selected polygons only, none selected";
+  expectBoundsOnly("selected polygons only, none selected");
   source->GetPolygonS()->Select(0);
   pass();
   EXPECT_EQ(calls(DrawOp::Polygon).size(), 1u);
@@ -75,6 +101,7 @@ TEST_F(TagDraw, ADisplayPassSetsTransparencyMatrixAndPenOnceThenFillsAndOutlines
   EXPECT_EQ(kinds(), want);
 #ifdef API_R12
   EXPECT_EQ(view.log()[1].op, DrawOp::Matrix) << "the source's frame, before the pen";
+  EXPECT_EQ(view.log()[1].object, source) << "drawn as the source object";
 #endif
   const host::DrawCall fill = calls(DrawOp::Polygon)[0];
   EXPECT_EQ(fill.value, 1) << "a quad";
@@ -99,6 +126,12 @@ TEST_F(TagDraw, EachModeColoursThe2By1Rectangle) {
     expectColor(calls(DrawOp::Polygon)[0].colors[0], kBase, c.factor);
     EXPECT_EQ(calls(DrawOp::Line3D).size(), 4u) << "outlines as usual";
   }
+  // The edge measure counts UV lengths in the UVW object's scale: twice as tall, the rectangle
+  // is a square.
+  made.uvw->SetScale(Vector(100, -200, 100));
+  distortion(2);
+  pass();
+  expectColor(calls(DrawOp::Polygon)[0].colors[0], kBase, 1, "in the UVW object's scale");
 }
 
 TEST_F(TagDraw, ContrastScalesTheDistortion) {
@@ -220,7 +253,9 @@ TEST_F(TagDraw, TheLiftMovesFillAndOutlineAlongTheNormalOnTheObjectOnly) {
 }
 
 TEST_F(TagDraw, APlacementBesideTheObjectFollowsItsFrameWithoutLift) {
-  buildSquare(1, 1);
+  // The 2 by 2 square with a spare point that gives the source a half size of (1, 2, 0.5).
+  build({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, 4, 1}}, {{0, 1, 2, 3}},
+        {UVWStruct(Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0))});
   distortion(3);
   // The source turned a quarter about Z, scaled by 2 and moved: its own +Y is the world's -X.
   const Matrix frame(Vector(10, 0, 0), Vector(0, 2, 0), Vector(-2, 0, 0), Vector(0, 0, 2));
@@ -228,10 +263,10 @@ TEST_F(TagDraw, APlacementBesideTheObjectFollowsItsFrameWithoutLift) {
   const LVector square[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
   struct Place {
     LONG place;
-    LVector shift;  // in the source's own space: 2.2 x rad along the axis; rad is (1, 1, 0)
+    LVector shift;  // in the source's own space: 2.2 x rad along the axis
   };
-  const Place places[] = {{1, {2.2, 0, 0}}, {2, {-2.2, 0, 0}}, {3, {0, 2.2, 0}},
-                          {4, {0, -2.2, 0}}, {5, {0, 0, 0}},   {6, {0, 0, 0}}};
+  const Place places[] = {{1, {2.2, 0, 0}}, {2, {-2.2, 0, 0}}, {3, {0, 4.4, 0}},
+                          {4, {0, -4.4, 0}}, {5, {0, 0, 1.1}}, {6, {0, 0, -1.1}}};
   for (Real lift : {Real(0.1), Real(-1)})
     for (const Place& p : places) {
       SCOPED_TRACE(p.place);

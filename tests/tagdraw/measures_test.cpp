@@ -14,20 +14,24 @@ const Vector kSquare[4] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
 
 struct SizeCase {
   const char* what;
-  Vector a, b, c, d;
+  LVector a, b, c, d;
   bool quad;
   double want;
 };
 
 TEST(CalcSize, IsTwiceTheAreaAndNeverBelowItsFloor) {
-  const Vector p(5, 5, 5);
+  const LVector p(5, 5, 5);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   const SizeCase cases[] = {
       {"triangle", {0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {}, false, 6},
+      {"triangle standing in w", {0, 0, 0}, {2, 0, 0}, {0, 0, 3}, {}, false, 6},
       {"quad split along a-c", {0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, true, 8},
       {"quad whose second half is flat", {0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {2, 2, 0}, true, 4 + 1e-12},
       {"triangle on one point", p, p, p, {}, false, 1e-12},
       {"quad on one point", p, p, p, p, true, 1e-12},
-      {"not a number", {kNaN, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}, false, 1e-12},
+      {"not a number", {nan, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}, false, 1e-12},
+      {"small and far from the origin, in double precision at either level", {1e8, 0, 0}, {1e8 + 0.5, 0, 0},
+       {1e8, 0.5, 0}, {}, false, 0.25},
   };
   for (const SizeCase& c : cases) {
     const Real got = calcSize(&c.a, &c.b, &c.c, c.quad ? &c.d : nullptr);
@@ -57,6 +61,9 @@ TEST(LengthDistortion, ComparesEdgesAndCentreDistances) {
       // Edge ratios 4/3 and 2/3: f values 1/4 and 1/3; the centre distances all agree.
       {"2 by 1 rectangle", {{0, 0, 0}, {1, 0, 0}, {1, Real(0.5), 0}, {0, Real(0.5), 0}}, uvwScale, 7.0 / 24, 0},
       {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, uvwScale, 0, 0},
+      // w counts as u and v do.
+      {"2 by 1 rectangle standing in w", {{0, 0, 0}, {1, 0, 0}, {1, 0, Real(0.5)}, {0, 0, Real(0.5)}}, uvwScale,
+       7.0 / 24, 0},
       // Only the edge measure scales the UVWs: a UVW object squeezed along v stretches its edges.
       {"square on a squeezed object", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, Vector(100, -50, 100), 7.0 / 24, 0},
       // No UV length at all: every ratio is 0 / 0, the largest distortion.
