@@ -3,62 +3,16 @@
 // at 1920x1080.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <new>
 
+#include "counting_new.h"
 #include "host.h"
 #include "host_picture.h"
 #include "host_view.h"
+#include "sphere_mesh.h"
 #include "uvw.h"
 
 namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Every allocation of the process through operator new is counted. (GCC takes the pairing of
-// these replacements with malloc and free for a mismatch.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
-// A sphere of rows x cols quads.
-PolygonObject* makeSphere(LONG rows, LONG cols) {
-  PolygonObject* op = PolygonObject::Alloc((rows + 1) * cols, rows * cols);
-  if (!op) std::abort();
-  Vector* p = op->GetPointW();
-  const double pi = 3.14159265358979323846;
-  for (LONG r = 0; r <= rows; ++r)
-    for (LONG c = 0; c < cols; ++c) {
-      const double phi = pi * (r + 0.5) / (rows + 1), theta = 2 * pi * c / cols;
-      p[r * cols + c] = Vector(Real(std::sin(phi) * std::cos(theta) * 100), Real(std::cos(phi) * 80),
-                               Real(std::sin(phi) * std::sin(theta) * 60));
-    }
-  CPolygon* q = op->GetPolygonW();
-  for (LONG r = 0; r < rows; ++r)
-    for (LONG c = 0; c < cols; ++c) {
-      const LONG a = r * cols + c, b = r * cols + (c + 1) % cols;
-      q[r * cols + c] = CPolygon(a, a + cols, b + cols, b);
-    }
-  return op;
-}
 
 // The tool active on a 1M-quad sphere, cylindrical along +Y, and a 1920x1080 view of it.
 struct Scene {
@@ -96,9 +50,9 @@ void BM_ToolDrawPass(benchmark::State& state) {
   Scene& s = scene();
   long allocated = 0;
   for (auto _ : state) {
-    const long before = allocations.load();
+    const long before = newCalls.load();
     benchmark::DoNotOptimize(s.pass());
-    allocated += allocations.load() - before;
+    allocated += newCalls.load() - before;
   }
   state.counters["calls"] = double(s.view.log().size());
   state.counters["allocations_per_pass"] = double(allocated) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
