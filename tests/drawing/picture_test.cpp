@@ -7,6 +7,7 @@
 #include "draw_fixture.h"
 #include "host_picture.h"
 #include "program_runner.h"
+#include "reference_picture.h"
 
 // Mesa's off-screen renderer keeps a few allocations until the process ends; they are not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa\nleak:libLLVM\nleak:libgallium\n"; }
@@ -87,41 +88,20 @@ TEST(Picture, RefusesSizesItCannotRender) {
   }
 }
 
-// The pixels of two pictures of one size that differ by more than tol in some channel.
-double differingShare(const host::Canvas& a, const host::Canvas& b, int tol) {
-  size_t differ = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const Rgb p = at(a, x, y), q = at(b, x, y);
-      if (std::abs(p.r - q.r) > tol || std::abs(p.g - q.g) > tol || std::abs(p.b - q.b) > tol) ++differ;
-    }
-  return double(differ) / (double(a.width()) * a.height());
-}
-
 // The tool on the spider of the assimp test models, cylindrical along +Y, drawn by the level's
 // host program: both levels must match one reference picture within a small tolerance.
 TEST(Picture, TheToolOnARealMeshMatchesTheReferencePicture) {
   SKIP_WITHOUT_RENDERER();
   const std::string spider = "/usr/share/assimp/models/OBJ/spider.obj";
   ASSERT_TRUE(fs::exists(spider)) << spider << " is missing (package assimp-testmodels, installed by tools/setup.sh)";
-  const TempFolder work("tessary-picture");
-  std::ofstream(work.path() / "spider.script") << "load " + spider + " Spider\n"
+  expectReferencePicture("load " + spider + " Spider\n"
                                            "uvmap activate\n"
                                            "uvmap set UVMAPTOOL_PROJECTION 3\n"
                                            "uvmap set UVMAPTOOL_AXIS 2\n"
                                            "uvmap set UVMAPTOOL_SHOW_MENU off\n"
                                            "view look-at 250 200 -300 -17 0 -10 50\n"
-                                           "view save spider.png 320 240\n";
-  const ProgramResult r = runHostProgram({"-o", (work.path() / "out").string(), "spider.script"}, work.path());
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  host::Canvas got, want;
-  std::string error;
-  ASSERT_TRUE(host::readPng((work.path() / "out" / "spider.png").string(), got, error)) << error;
-  ASSERT_TRUE(host::readPng(std::string(TESSARY_SOURCE_DIR) + "/tests/data/picture-spider-cylindrical.png", want, error))
-      << error;
-  ASSERT_EQ(got.width(), want.width());
-  ASSERT_EQ(got.height(), want.height());
-  EXPECT_LT(differingShare(got, want, 48), 0.005);
+                                           "view save spider.png 320 240\n",
+                         "picture-spider-cylindrical.png");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "host_picture.h"
 #include "level_logs.h"
 #include "program_runner.h"
+#include "reference_picture.h"
 
 // Mesa's off-screen renderer keeps a few allocations until the process ends; they are not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa\nleak:libLLVM\nleak:libgallium\n"; }
@@ -38,41 +39,21 @@ TEST(TagDrawScripts, BothLevelsDrawTheSameWorldSpaceLog) {
   expectBothLevelsDrawAlike(work.path(), "levels.script", 800);
 }
 
-double differingShare(const host::Canvas& a, const host::Canvas& b, int tol) {
-  size_t differ = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const host::Canvas::Pixel p = a.pixel(x, y), q = b.pixel(x, y);
-      if (std::abs(p.r - q.r) > tol || std::abs(p.g - q.g) > tol || std::abs(p.b - q.b) > tol) ++differ;
-    }
-  return double(differ) / (double(a.width()) * a.height());
-}
-
 // The area measure on the spider of the assimp test models, half transparent, beside the spider
 // along its -X, drawn by the level's host program: both levels match one reference picture.
 TEST(TagDrawScripts, TheDisplayOnARealMeshMatchesTheReferencePicture) {
   if (!host::pictureRendererAvailable()) GTEST_SKIP() << "built without a picture renderer";
   const std::string spider = "/usr/share/assimp/models/OBJ/spider.obj";
   ASSERT_TRUE(fs::exists(spider)) << spider << " is missing (package assimp-testmodels, installed by tools/setup.sh)";
-  const TempFolder work("tessary-tagdraw-picture");
-  std::ofstream(work.path() / "spider.script") << "load " + spider + " Spider\n"
+  expectReferencePicture("load " + spider + " Spider\n"
                                            "command \"UVW Object\"\n"
                                            "set Spider.uvw uvwobject UVWOBJ_BOUNDS_MODE 0\n"
                                            "set Spider.uvw uvwobject UVWOBJ_DISTORTION_MODE 1\n"
                                            "set Spider.uvw uvwobject UVWOBJ_DISTORTION_PLACE 2\n"
                                            "set Spider.uvw uvwobject UVWOBJ_DISTORTION_TRANSPARENCY 0.3\n"
                                            "view look-at -250 260 -330 -120 -5 -10 55\n"
-                                           "view save spider.png 320 240\n";
-  const ProgramResult r = runHostProgram({"-o", (work.path() / "out").string(), "spider.script"}, work.path());
-  ASSERT_EQ(r.code, 0) << r.out << r.err;
-  host::Canvas got, want;
-  std::string error;
-  ASSERT_TRUE(host::readPng((work.path() / "out" / "spider.png").string(), got, error)) << error;
-  ASSERT_TRUE(host::readPng(std::string(TESSARY_SOURCE_DIR) + "/tests/data/picture-spider-distortion.png", want, error))
-      << error;
-  ASSERT_EQ(got.width(), want.width());
-  ASSERT_EQ(got.height(), want.height());
-  EXPECT_LT(differingShare(got, want, 48), 0.005);
+                                           "view save spider.png 320 240\n",
+                         "picture-spider-distortion.png");
 }
 
 }  // namespace
