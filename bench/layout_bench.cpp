@@ -11,33 +11,19 @@
 #include <memory>
 
 #include "host.h"
+#include "uvw_grid_fixture.h"
 #include "uvwlayout.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void registerPlugins() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-#ifdef API_R12
-  BaseBitmap* icon = nullptr;
-#else
-  String icon;
-#endif
-  if (!RegisterTagPlugin(ID_UVWOBJTAG, "UVW Object Tag", TAG_EXPRESSION | TAG_VISIBLE | PLUGINFLAG_HIDE,
-                         UVWObjTag::Alloc, "TuvwObj", icon, 0) ||
-      !RegisterCommandPlugin(ID_UVWOBJMENU, "UVW Object", 0, icon, "", new (std::nothrow) UVWObjMenu))
-    std::abort();
-}
-
 // A side x side grid of quads, bent along y so the normals differ, with its UVW object and two
 // interleaved polygon selection tags on it (every 2nd and every 3rd polygon), the hardest case
 // for the groups' runs.
 struct Scene {
   explicit Scene(LONG side) : polygons(side * side) {
-    registerPlugins();
+    registerUVWObjectPlugins();
     doc = BaseDocument::Alloc();
     const LONG n = side + 1;
     PolygonObject* grid = PolygonObject::Alloc(n * n, polygons);

@@ -12,18 +12,26 @@
 #include "host.h"
 #include "uvw.h"
 
+// Registers the plug-in's tag and UVW Object Menu command, once per process.
+inline void registerUVWObjectPlugins() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+#ifdef API_R12
+  BaseBitmap* icon = nullptr;
+#else
+  String icon;
+#endif
+  if (!RegisterTagPlugin(ID_UVWOBJTAG, "UVW Object Tag", TAG_EXPRESSION | TAG_VISIBLE | PLUGINFLAG_HIDE,
+                         UVWObjTag::Alloc, "TuvwObj", icon, 0) ||
+      !RegisterCommandPlugin(ID_UVWOBJMENU, "UVW Object", 0, icon, "", new (std::nothrow) UVWObjMenu))
+    std::abort();
+}
+
 class UVWGrid {
  public:
   explicit UVWGrid(LONG side) {
-#ifdef API_R12
-    BaseBitmap* icon = nullptr;
-#else
-    String icon;
-#endif
-    if (!RegisterTagPlugin(ID_UVWOBJTAG, "UVW Object Tag", TAG_EXPRESSION | TAG_VISIBLE | PLUGINFLAG_HIDE,
-                           UVWObjTag::Alloc, "TuvwObj", icon, 0) ||
-        !RegisterCommandPlugin(ID_UVWOBJMENU, "UVW Object", 0, icon, "", new (std::nothrow) UVWObjMenu))
-      std::abort();
+    registerUVWObjectPlugins();
     doc = BaseDocument::Alloc();
     const LONG row = side + 1;
     grid = PolygonObject::Alloc(row * row, side * side);

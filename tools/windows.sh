@@ -8,18 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 
-packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 googletest libstb-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash tools/setup.sh g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 googletest libstb-dev
 
 started=$SECONDS
 phase() { echo "== $1 ($((SECONDS - started)) s so far)"; }

@@ -234,18 +234,33 @@ int openRegularFile(const std::string& path, std::string& error) {
 
 void closeFile(int fd) { close(fd); }
 
-bool readRegularFile(const std::string& path, std::string& out, std::string& error) {
+namespace {
+
+// Opens a regular file for reading and answers its descriptor and its size when opened; -1 with
+// error set otherwise.
+int openWithSize(const std::string& path, size_t& size, std::string& error) {
   const int fd = openRegularFile(path, error);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0) {
     error = path + ": cannot read file (" + systemReason(errno) + ")";
     close(fd);
-    return false;
+    return -1;
   }
+  size = size_t(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
+
+bool readRegularFile(const std::string& path, std::string& out, std::string& error) {
+  size_t fileSize = 0;
+  const int fd = openWithSize(path, fileSize, error);
+  if (fd < 0) return false;
   std::string data;
   try {
-    data.resize(size_t(st.st_size));
+    data.resize(fileSize);
   } catch (const std::bad_alloc&) {
     error = path + ": cannot read file (too large to hold in memory)";
     close(fd);
@@ -265,15 +280,9 @@ bool readRegularFile(const std::string& path, std::string& out, std::string& err
 
 bool readRegularFileInPieces(const std::string& path, const PieceReader& take, std::string& error) {
   constexpr size_t kPiece = size_t(1) << 20;
-  const int fd = openRegularFile(path, error);
+  size_t fileSize = 0;
+  const int fd = openWithSize(path, fileSize, error);
   if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    error = path + ": cannot read file (" + systemReason(errno) + ")";
-    close(fd);
-    return false;
-  }
-  const size_t fileSize = size_t(st.st_size);
   size_t left = fileSize;  // never more than the file had when it was opened
   std::vector<char> buffer(std::max<size_t>(std::min(left, kPiece), 64));
   size_t held = 0;  // the start of a line the last piece did not end
